@@ -1,0 +1,26 @@
+// No window, no sound device, no input of its own: the clock runs as fast
+// as the work allows and input comes from a recording, above this layer.
+
+#include <cstdio>
+
+#include "host/host.h"
+
+namespace zq::host {
+namespace {
+
+class HeadlessHost final : public Host {
+ public:
+  void present(std::span<const std::uint8_t>, const std::array<Rgb, 4>&) override {}
+  void waitUntil(std::int64_t) override {}
+  void takeEvents(std::vector<Event>&) override {}
+  void queueSound(int, int) override {}
+  void clearSound() override {}
+  void showError(const std::string&, const std::string&) override {}
+  bool headless() const override { return true; }
+};
+
+}  // namespace
+
+std::unique_ptr<Host> openHeadlessHost() { return std::make_unique<HeadlessHost>(); }
+
+}  // namespace zq::host

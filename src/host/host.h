@@ -1,0 +1,85 @@
+#pragma once
+// The machine underneath the game: a window (or none), a sound device and
+// input devices. The services reach the machine only through this interface;
+// nothing outside src/host/ sees SDL.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zq::host {
+
+struct Rgb {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+enum class EventKind : std::uint8_t {
+  key,     // one key press: `character` (0 for keys without one) and `scanCode`
+  stick,   // a joystick's axes moved: `stick` 0 (A) or 1 (B), `x`, `y` as counts 0..255
+  button,  // a joystick's first button: `stick`, `down`
+  attach,  // a joystick was plugged in: `stick`
+  detach,  // a joystick was unplugged: `stick`
+  quit,    // the window was closed or the desktop asked the program to end
+};
+
+struct Event {
+  EventKind kind = EventKind::key;
+  int character = 0;
+  int scanCode = 0;
+  int stick = 0;
+  int x = 0;
+  int y = 0;
+  bool down = false;
+};
+
+inline constexpr int screenWidth = 320;
+inline constexpr int screenHeight = 200;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Shows the 320 x 200 colour numbers through the four display colours.
+  // The services call it only when the screen or the colours changed.
+  virtual void present(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>& colours) = 0;
+
+  // The game clock (microseconds since start) has reached `gameUs`. A window
+  // sleeps until real time catches up, pumping its events meanwhile;
+  // headless returns at once.
+  virtual void waitUntil(std::int64_t gameUs) = 0;
+
+  // Moves the input events that arrived since the last call into `out`.
+  virtual void takeEvents(std::vector<Event>& out) = 0;
+
+  // Sound: one square-wave tone (frequency 0 is a silence) lasting `units`
+  // sound units of 2048/1193180 s, played after those already queued; and
+  // silencing, which stops the current sound and drops the queued ones.
+  virtual void queueSound(int frequency, int units) = 0;
+  virtual void clearSound() = 0;
+
+  // Shows an error to the player (a message box in the window).
+  virtual void showError(const std::string& title, const std::string& message) = 0;
+
+  virtual bool headless() const = 0;
+};
+
+struct WindowOptions {
+  bool fullscreen = false;
+  int scale = 0;  // 0: pick a size that fits the desktop
+  bool squarePixels = false;
+};
+
+// A window with the sound device and input devices. Returns nullptr when no
+// window can be opened (no display).
+std::unique_ptr<Host> openSdlHost(const WindowOptions& options, std::string& error);
+
+// No window, no sound, no input of its own: input comes from a recording.
+std::unique_ptr<Host> openHeadlessHost();
+
+}  // namespace zq::host
