@@ -27,3 +27,33 @@ struct Recording {
 };
 
 }  // namespace zq::services
+
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+
+namespace zq::services {
+
+struct Machine;
+
+// A malformed line of a recording: `line` counts from 1.
+class ReplayError : public std::runtime_error {
+ public:
+  ReplayError(int line, const std::string& message)
+      : std::runtime_error(message), line_(line) {}
+  int line() const { return line_; }
+
+ private:
+  int line_;
+};
+
+// Reads a recording's text; throws ReplayError on the first malformed line.
+std::vector<ReplayLine> parseReplay(std::string_view text);
+
+void startRecording(Machine& m, const std::filesystem::path& file);
+void loadReplay(Machine& m, const std::filesystem::path& file);
+// The game clock time of the last replayed line (0 when there is none).
+std::int64_t replayEndUs(const Machine& m);
+void startSoundLog(Machine& m, const std::filesystem::path& file);
+
+}  // namespace zq::services
