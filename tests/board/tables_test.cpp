@@ -30,8 +30,12 @@ TEST(TileTable, FollowsTheRowRule) {
 
 TEST(TileTable, NeighboursAreMutual) {
   for (const auto& a : tileRows) {
-    if (a[5] != 0) EXPECT_EQ(tileRows.at(static_cast<std::size_t>(a[5] - 1))[4], a[0]);
-    if (a[6] != 0) EXPECT_EQ(tileRows.at(static_cast<std::size_t>(a[6] - 1))[3], a[0]);
+    if (a[5] != 0) {
+      EXPECT_EQ(tileRows.at(static_cast<std::size_t>(a[5] - 1))[4], a[0]);
+    }
+    if (a[6] != 0) {
+      EXPECT_EQ(tileRows.at(static_cast<std::size_t>(a[6] - 1))[3], a[0]);
+    }
   }
 }
 
