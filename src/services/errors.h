@@ -9,6 +9,7 @@ namespace zq::services {
 inline constexpr int errorInvalidArgument = 5;
 inline constexpr int errorFileNotFound = 53;
 inline constexpr int errorReadPastEnd = 62;
+inline constexpr int errorFileAccess = 75;  // a file could not be read, written or replaced
 
 // A failing service call: `number` is the game's error number (5, 53, 62),
 // what() a message for the player that says what went wrong and where.

@@ -2,6 +2,7 @@
 // The keyboard queue, the two joysticks and the typed line.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -15,6 +16,9 @@ struct Keyboard {
   std::deque<std::string> queue;  // keys waiting for readKey, oldest first
 };
 
+// The longest line readLine takes.
+inline constexpr std::size_t lineLimit = 255;
+
 struct Joysticks {
   std::array<int, 4> axes{};              // last sample: A x, A y, B x, B y
   std::array<int, 4> current{};           // the devices' positions now
@@ -22,6 +26,7 @@ struct Joysticks {
   std::array<bool, 2> latch{};            // pressed since last read
   std::array<bool, 2> attached{};
   bool buttonsEnabled = false;
+  std::int64_t lastTick = 0;              // the clock tick at which the buttons were last sampled
 };
 
 // "" when no key waits; one character; or character 0 and the scan code.

@@ -50,7 +50,12 @@ class ReplayError : public std::runtime_error {
 // Reads a recording's text; throws ReplayError on the first malformed line.
 std::vector<ReplayLine> parseReplay(std::string_view text);
 
+// The text of one line, "<ms> <event>", as parseReplay reads it back.
+std::string formatReplayLine(const ReplayLine& line);
+
 void startRecording(Machine& m, const std::filesystem::path& file);
+// Writes an event that reached the game to the recording, at the clock's time.
+void recordEvent(Machine& m, const host::Event& e);
 void loadReplay(Machine& m, const std::filesystem::path& file);
 // The game clock time of the last replayed line (0 when there is none).
 std::int64_t replayEndUs(const Machine& m);

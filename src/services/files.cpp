@@ -1,0 +1,264 @@
+#include "services/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+#include "services/errors.h"
+#include "services/machine.h"
+
+namespace zq::services {
+
+namespace {
+
+constexpr char endOfFile = '\x1a';
+constexpr char carriageReturn = '\r';
+constexpr char lineFeed = '\n';
+constexpr std::size_t longestLine = 255;
+
+std::string quoteName(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+std::string systemReason() { return std::strerror(errno); }
+
+}  // namespace
+
+// A file opened for reading holds its bytes up to the end-of-file byte; a
+// file opened for writing goes to a temporary file beside it, which takes
+// the old one's place only when it is closed complete.
+struct OpenFile {
+  std::string name;
+  bool writing = false;
+  std::string data;
+  std::size_t pos = 0;
+  int line = 1;
+  std::filesystem::path target;
+  std::filesystem::path temp;
+  int fd = -1;
+
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (fd < 0) return;
+    ::close(fd);
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+  }
+
+  [[noreturn]] void failAt(int number, const std::string& what) const {
+    fail(number, quoteName(name) + " line " + std::to_string(line) + ": " + what);
+  }
+};
+
+namespace {
+
+void checkNoneOpen(const Machine& m) {
+  if (m.files.open) {
+    fail(errorInvalidArgument, quoteName(m.files.open->name) + " is still open");
+  }
+}
+
+OpenFile& openFor(Machine& m, bool writing) {
+  if (!m.files.open || m.files.open->writing != writing) {
+    fail(errorInvalidArgument,
+         writing ? "no file is open for writing" : "no file is open for reading");
+  }
+  return *m.files.open;
+}
+
+// Writes all of `bytes`; on failure the write is abandoned and reported.
+void writeAll(Machine& m, std::string_view bytes) {
+  OpenFile& f = openFor(m, true);
+  while (!bytes.empty()) {
+    ssize_t n = ::write(f.fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      std::string message = quoteName(f.name) + " could not be written (" +
+                            (n < 0 ? systemReason() : "nothing was written") + ")";
+      m.files.open.reset();
+      fail(errorFileAccess, message);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+bool atEnd(const OpenFile& f) { return f.pos >= f.data.size(); }
+
+// Consumes a carriage return and the line feed after it.
+void consumeLineEnd(OpenFile& f) {
+  if (atEnd(f) || f.data[f.pos] != carriageReturn) return;
+  ++f.pos;
+  ++f.line;
+  if (!atEnd(f) && f.data[f.pos] == lineFeed) ++f.pos;
+}
+
+// A decimal number as the game writes and reads it: a sign, digits, a
+// fraction and an exponent; the field must be all of it.
+bool parseDecimal(std::string_view field, double& value) {
+  std::string text(field);
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    text[i++] = 'e';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t exponentDigits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+      ++i, ++exponentDigits;
+    }
+    if (exponentDigits == 0) return false;
+  }
+  if (i != text.size()) return false;
+  std::size_t start = text[0] == '+' ? 1 : 0;
+  auto [end, ec] = std::from_chars(text.data() + start, text.data() + text.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    value = text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    return true;
+  }
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+void fileOpenInput(Machine& m, std::string_view name) {
+  checkNoneOpen(m);
+  auto f = std::make_shared<OpenFile>();
+  f->name = name;
+  std::filesystem::path path = m.files.folder / std::string(name);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) fail(errorFileNotFound, quoteName(name) + ": file not found");
+    fail(errorFileAccess, quoteName(name) + " could not be opened (" + systemReason() + ")");
+  }
+  // Reading stops at the end-of-file byte.
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::string reason = systemReason();
+      ::close(fd);
+      fail(errorFileAccess, quoteName(name) + " could not be read (" + reason + ")");
+    }
+    if (n == 0) break;
+    std::string_view chunk(buffer, static_cast<std::size_t>(n));
+    std::size_t stop = chunk.find(endOfFile);
+    f->data.append(chunk.substr(0, stop));
+    if (stop != std::string_view::npos) break;
+  }
+  ::close(fd);
+  m.files.open = std::move(f);
+}
+
+void fileOpenOutput(Machine& m, std::string_view name) {
+  checkNoneOpen(m);
+  auto f = std::make_shared<OpenFile>();
+  f->name = name;
+  f->writing = true;
+  f->target = m.files.folder / std::string(name);
+  f->temp = m.files.folder / (std::string(name) + ".tmp");
+  f->fd = ::open(f->temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (f->fd < 0) {
+    fail(errorFileAccess, quoteName(name) + " could not be created (" + systemReason() + ")");
+  }
+  m.files.open = std::move(f);
+}
+
+std::string fileReadLine(Machine& m) {
+  OpenFile& f = openFor(m, false);
+  if (atEnd(f)) f.failAt(errorReadPastEnd, "read past the end of the file");
+  std::size_t start = f.pos;
+  while (!atEnd(f) && f.data[f.pos] != carriageReturn && f.pos - start < longestLine) ++f.pos;
+  std::string text = f.data.substr(start, f.pos - start);
+  consumeLineEnd(f);
+  return text;
+}
+
+int fileReadNumber(Machine& m) {
+  OpenFile& f = openFor(m, false);
+  while (!atEnd(f) && f.data[f.pos] == ' ') ++f.pos;
+  if (atEnd(f)) f.failAt(errorReadPastEnd, "read past the end of the file");
+  std::size_t start = f.pos;
+  while (!atEnd(f) && f.data[f.pos] != ' ' && f.data[f.pos] != ',' &&
+         f.data[f.pos] != carriageReturn) {
+    ++f.pos;
+  }
+  std::string_view field = std::string_view(f.data).substr(start, f.pos - start);
+  double value = 0;
+  if (!parseDecimal(field, value)) f.failAt(errorInvalidArgument, quoteName(field) + " is not a number");
+  double rounded = std::round(value);
+  if (!(rounded >= -32768 && rounded <= 32767)) {
+    f.failAt(errorInvalidArgument,
+             std::string(field) + " is outside the range of a number (-32768 to 32767)");
+  }
+  while (!atEnd(f) && f.data[f.pos] == ' ') ++f.pos;
+  if (!atEnd(f) && f.data[f.pos] == ',') {
+    ++f.pos;
+  } else {
+    consumeLineEnd(f);
+  }
+  return static_cast<int>(rounded);
+}
+
+void fileWriteLine(Machine& m, std::string_view text) {
+  std::string bytes(text);
+  bytes += "\r\n";
+  writeAll(m, bytes);
+}
+
+void fileWriteNumber(Machine& m, int n) {
+  // List form: a space or a minus sign, the digits, a space.
+  long long wide = n;
+  std::string bytes = (wide < 0 ? "-" : " ") + std::to_string(wide < 0 ? -wide : wide) + " \r\n";
+  writeAll(m, bytes);
+}
+
+void fileClose(Machine& m) {
+  if (!m.files.open) fail(errorInvalidArgument, "no file is open");
+  if (!m.files.open->writing) {
+    m.files.open.reset();
+    return;
+  }
+  writeAll(m, std::string_view(&endOfFile, 1));
+  std::shared_ptr<OpenFile> f = std::move(m.files.open);
+  auto failWith = [&](const std::string& what) {
+    fail(errorFileAccess, quoteName(f->name) + " could not be saved (" + what + ")");
+  };
+  if (::fsync(f->fd) != 0) failWith(systemReason());
+  int fd = f->fd;
+  f->fd = -1;
+  if (::close(fd) != 0) {
+    std::string reason = systemReason();
+    std::error_code ignored;
+    std::filesystem::remove(f->temp, ignored);
+    failWith(reason);
+  }
+  std::error_code ec;
+  std::filesystem::rename(f->temp, f->target, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(f->temp, ignored);
+    failWith(ec.message());
+  }
+  // The new name is only safe once the folder itself is on the disk.
+  int folder = ::open(m.files.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) failWith(systemReason());
+  int synced = ::fsync(folder);
+  std::string reason = synced != 0 ? systemReason() : "";
+  ::close(folder);
+  if (synced != 0) failWith(reason);
+}
+
+}  // namespace zq::services

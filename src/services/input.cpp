@@ -1,0 +1,191 @@
+#include "services/input.h"
+
+#include <string>
+#include <vector>
+
+#include "services/errors.h"
+#include "services/machine.h"
+#include "services/png.h"
+#include "services/screen.h"
+#include "services/sound.h"
+
+namespace zq::services {
+namespace {
+
+constexpr int characterBackspace = 8;
+constexpr int characterEnter = 13;
+constexpr int characterEscape = 27;
+
+// The refusal beep of the line editor.
+constexpr int refuseFrequency = 880;
+constexpr double refuseTicks = 1.0;
+
+// The clock tick (65536/1193180 s) that the game clock is in.
+std::int64_t tickAt(std::int64_t us) { return us * 1'193'180 / 65'536'000'000; }
+
+std::string keyText(const host::Event& e) {
+  if (e.character != 0) return std::string(1, static_cast<char>(e.character));
+  return std::string{'\0', static_cast<char>(e.scanCode)};
+}
+
+bool validStick(int stick) { return stick == 0 || stick == 1; }
+
+// Applies one event; false when it could not reach the game.
+bool apply(Machine& m, const host::Event& e) {
+  Joysticks& j = m.sticks;
+  switch (e.kind) {
+    case host::EventKind::key:
+      m.keyboard.queue.push_back(keyText(e));
+      return true;
+    case host::EventKind::stick:
+      if (!validStick(e.stick)) return false;
+      j.attached[e.stick] = true;
+      j.current[2 * e.stick] = e.x;
+      j.current[2 * e.stick + 1] = e.y;
+      return true;
+    case host::EventKind::button:
+      if (!validStick(e.stick)) return false;
+      j.attached[e.stick] = true;
+      j.held[e.stick] = e.down;
+      // The press itself sets the latch, so even the shortest press counts.
+      if (e.down && j.buttonsEnabled) j.latch[e.stick] = true;
+      return true;
+    case host::EventKind::attach:
+      if (!validStick(e.stick)) return false;
+      j.attached[e.stick] = true;
+      return true;
+    case host::EventKind::detach:
+      if (!validStick(e.stick)) return false;
+      j.attached[e.stick] = false;
+      j.held[e.stick] = false;
+      return true;
+    case host::EventKind::quit:
+      throw QuitRequested{};
+  }
+  return false;
+}
+
+// At every clock tick a held button sets its latch again, as the sampler
+// of the game port does.
+void sampleButtons(Machine& m) {
+  Joysticks& j = m.sticks;
+  std::int64_t tick = tickAt(m.clock.nowUs);
+  if (tick == j.lastTick) return;
+  j.lastTick = tick;
+  if (!j.buttonsEnabled) return;
+  for (int s = 0; s < 2; ++s) {
+    if (j.held[s]) j.latch[s] = true;
+  }
+}
+
+void checkArgument(bool ok, const std::string& message) {
+  if (!ok) fail(errorInvalidArgument, message);
+}
+
+void refuse(Machine& m) { playTone(m, refuseFrequency, refuseTicks); }
+
+}  // namespace
+
+void takeInput(Machine& m) {
+  std::vector<host::Event> events;
+  Recording& r = m.recording;
+  while (r.nextReplay < r.replay.size() && r.replay[r.nextReplay].us <= m.clock.nowUs) {
+    const ReplayLine& line = r.replay[r.nextReplay++];
+    if (line.shot) {
+      writeScreenshot(m.screen, line.shotFile);
+    } else {
+      events.push_back(line.event);
+    }
+  }
+  m.host->takeEvents(events);
+  for (const host::Event& e : events) {
+    if (apply(m, e)) recordEvent(m, e);
+  }
+  sampleButtons(m);
+}
+
+std::string readKey(Machine& m) {
+  advanceClock(m, keyPollUs);
+  auto& queue = m.keyboard.queue;
+  if (queue.empty()) return "";
+  std::string key = std::move(queue.front());
+  queue.pop_front();
+  return key;
+}
+
+int readStick(Machine& m, int axis) {
+  checkArgument(axis >= 0 && axis <= 3,
+                "joystick axis " + std::to_string(axis) + " does not exist (0 to 3)");
+  Joysticks& j = m.sticks;
+  if (axis == 0) {
+    // A stick that is not plugged in does not answer: its axes keep their values.
+    for (int s = 0; s < 2; ++s) {
+      if (!j.attached[s]) continue;
+      j.axes[2 * s] = j.current[2 * s];
+      j.axes[2 * s + 1] = j.current[2 * s + 1];
+    }
+  }
+  return j.axes[axis];
+}
+
+bool readButton(Machine& m, int n) {
+  checkArgument(n >= 0 && n <= 3,
+                "joystick button " + std::to_string(n) + " does not exist (0 to 3)");
+  Joysticks& j = m.sticks;
+  checkArgument(j.buttonsEnabled, "joystick buttons read before they were switched on");
+  int stick = n / 2;
+  if (n % 2 == 1) return j.attached[stick] && j.held[stick];
+  bool pressed = j.latch[stick];
+  j.latch[stick] = false;
+  return pressed;
+}
+
+void enableButtons(Machine& m) {
+  Joysticks& j = m.sticks;
+  j.buttonsEnabled = true;
+  j.lastTick = tickAt(m.clock.nowUs);
+  for (int s = 0; s < 2; ++s) {
+    if (j.held[s]) j.latch[s] = true;
+  }
+}
+
+std::string readLine(Machine& m, std::string_view prompt) {
+  printText(m, prompt);
+  std::string line;
+  // Where each character of the line was shown, so that it can be erased.
+  std::vector<std::pair<int, int>> shownAt;
+  auto eraseLast = [&] {
+    auto [row, column] = shownAt.back();
+    shownAt.pop_back();
+    line.pop_back();
+    locate(m, row, column);
+    printText(m, " ");
+    locate(m, row, column);
+  };
+  for (;;) {
+    std::string key = readKey(m);
+    if (key.empty()) continue;
+    int c = static_cast<unsigned char>(key[0]);
+    if (key.size() == 1 && c == characterEnter) {
+      printText(m, "", true);
+      return line;
+    }
+    if (key.size() == 1 && c == characterEscape) {
+      while (!line.empty()) eraseLast();
+    } else if (key.size() == 1 && c == characterBackspace) {
+      if (line.empty()) {
+        refuse(m);
+      } else {
+        eraseLast();
+      }
+    } else if (key.size() == 1 && c >= 32 && c <= 126 && line.size() < lineLimit) {
+      shownAt.emplace_back(m.screen.cursorRow, m.screen.cursorColumn);
+      line += key;
+      printText(m, key);
+    } else {
+      refuse(m);
+    }
+  }
+}
+
+}  // namespace zq::services
