@@ -14,6 +14,8 @@ namespace zq::shell {
 void startUp(Game& g);
 play::Stage titleSequence(Game& g);
 play::Stage mainMenu(Game& g);
+// Runs one stage and names the next.
+play::Stage runStage(Game& g, play::Stage stage);
 // Runs stages from `first` until one asks to quit.
 void runStages(Game& g, play::Stage first);
 
