@@ -69,6 +69,11 @@ class Host {
   virtual bool headless() const = 0;
 };
 
+// Turns colour numbers (0..3, higher bits ignored) into opaque 0xAARRGGBB
+// words through the four display colours; converts min(sizes) pixels.
+void convertFrame(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>& colours,
+                  std::span<std::uint32_t> out);
+
 struct WindowOptions {
   bool fullscreen = false;
   int scale = 0;  // 0: pick a size that fits the desktop

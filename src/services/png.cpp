@@ -1,0 +1,71 @@
+#include "services/png.h"
+
+#include <png.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "services/screen.h"
+
+namespace zq::services {
+namespace {
+
+[[noreturn]] void pngFailed(const char* what, const std::filesystem::path& file,
+                            const png_image& image) {
+  throw std::runtime_error(std::string(what) + " " + file.string() + ": " + image.message);
+}
+
+}  // namespace
+
+void writePng(const std::filesystem::path& file, int width, int height,
+              std::span<const std::uint8_t> rgb) {
+  if (width <= 0 || height <= 0 ||
+      rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+    throw std::runtime_error("cannot write " + file.string() + ": image size does not match");
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  if (png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
+    pngFailed("cannot write", file, image);
+  }
+}
+
+RgbImage readPng(const std::filesystem::path& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) {
+    pngFailed("cannot read", file, image);
+  }
+  // Only small pictures are expected here; refuse absurd sizes before allocating.
+  if (image.width > 8192 || image.height > 8192) {
+    png_image_free(&image);
+    throw std::runtime_error("cannot read " + file.string() + ": image too large");
+  }
+  image.format = PNG_FORMAT_RGB;
+  RgbImage out;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) == 0) {
+    pngFailed("cannot read", file, image);
+  }
+  return out;
+}
+
+void writeScreenshot(const Screen& screen, const std::filesystem::path& file) {
+  const std::array<host::Rgb, 4> colours = displayColours(screen.background, screen.palette);
+  std::vector<std::uint8_t> rgb(screen.pixels.size() * 3);
+  std::size_t at = 0;
+  for (std::uint8_t p : screen.pixels) {
+    const host::Rgb& c = colours[p & 3U];
+    rgb[at++] = c.r;
+    rgb[at++] = c.g;
+    rgb[at++] = c.b;
+  }
+  writePng(file, screenWidth, screenHeight, rgb);
+}
+
+}  // namespace zq::services

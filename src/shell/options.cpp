@@ -1,0 +1,97 @@
+#include "shell/options.h"
+
+#include <charconv>
+
+namespace zq::shell {
+namespace {
+
+constexpr int maxScale = 16;
+constexpr std::int64_t maxUntilMs = std::int64_t{1} << 40;
+
+std::int64_t wholeNumber(std::string_view option, std::string_view text, std::int64_t low,
+                         std::int64_t high) {
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc{} || ptr != end || value < low || value > high) {
+    throw OptionError(std::string(option) + " needs a whole number from " + std::to_string(low) +
+                      " to " + std::to_string(high) + ", not '" + std::string(text) + "'");
+  }
+  return value;
+}
+
+}  // namespace
+
+Options parseOptions(std::span<const std::string_view> args) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::string_view name = arg;
+    std::optional<std::string_view> inlineValue;
+    if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      inlineValue = arg.substr(eq + 1);
+    }
+    auto value = [&]() -> std::string_view {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= args.size()) throw OptionError(std::string(name) + " needs a value");
+      return args[++i];
+    };
+    auto flag = [&](bool& target) {
+      if (inlineValue) throw OptionError(std::string(name) + " takes no value");
+      target = true;
+    };
+    auto path = [&]() {
+      std::string_view v = value();
+      if (v.empty()) throw OptionError(std::string(name) + " needs a file name");
+      return std::filesystem::path(v);
+    };
+
+    if (name == "--help" || name == "-h") {
+      flag(o.help);
+    } else if (name == "--version") {
+      flag(o.version);
+    } else if (name == "--fullscreen") {
+      flag(o.window.fullscreen);
+    } else if (name == "--square-pixels") {
+      flag(o.window.squarePixels);
+    } else if (name == "--headless") {
+      flag(o.headless);
+    } else if (name == "--scale") {
+      o.window.scale = static_cast<int>(wholeNumber(name, value(), 1, maxScale));
+    } else if (name == "--until") {
+      o.untilMs = wholeNumber(name, value(), 0, maxUntilMs);
+    } else if (name == "--screenshot") {
+      o.screenshot = path();
+    } else if (name == "--record") {
+      o.record = path();
+    } else if (name == "--replay") {
+      o.replay = path();
+    } else if (name == "--sound-log") {
+      o.soundLog = path();
+    } else {
+      throw OptionError("unknown argument '" + std::string(arg) + "'");
+    }
+  }
+  if (o.headless && !o.untilMs && !o.replay) {
+    throw OptionError("--headless needs --until or --replay, or the run would never end");
+  }
+  return o;
+}
+
+std::string usage() {
+  return "usage: zq [options]\n"
+         "  --fullscreen        start in desktop-sized full screen\n"
+         "  --scale N           window of N times 320 x 240 (default: fit the desktop)\n"
+         "  --square-pixels     show pixels square instead of in the 4:3 shape\n"
+         "  --headless          no window, no sound; the clock runs as fast as it can\n"
+         "  --until MS          end the run when the game clock reaches MS milliseconds\n"
+         "  --screenshot FILE   when the run ends, write the screen to FILE as PNG\n"
+         "  --record FILE       write the input the game takes to FILE\n"
+         "  --replay FILE       feed the input recorded in FILE to the game\n"
+         "  --sound-log FILE    write one line per sound as it starts to FILE\n"
+         "  --version           print the version and end\n"
+         "  --help              print this text and end\n";
+}
+
+}  // namespace zq::shell

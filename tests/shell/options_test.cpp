@@ -1,0 +1,88 @@
+#include "shell/options.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace zq::shell {
+namespace {
+
+Options parse(std::initializer_list<std::string_view> args) {
+  std::vector<std::string_view> v(args);
+  return parseOptions(v);
+}
+
+TEST(Options, NoArgumentsRunTheGameInAWindowThatFitsTheDesktop) {
+  Options o = parse({});
+  EXPECT_FALSE(o.headless);
+  EXPECT_FALSE(o.help);
+  EXPECT_FALSE(o.window.fullscreen);
+  EXPECT_FALSE(o.window.squarePixels);
+  EXPECT_EQ(o.window.scale, 0);
+  EXPECT_FALSE(o.untilMs);
+  EXPECT_FALSE(o.screenshot);
+  EXPECT_FALSE(o.replay);
+}
+
+TEST(Options, EveryOptionIsTakenInBothValueForms) {
+  Options o = parse({"--headless", "--until", "3000", "--screenshot=out.png", "--scale", "3",
+                     "--square-pixels", "--fullscreen", "--record", "r.txt", "--replay=in.txt",
+                     "--sound-log", "s.log"});
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.untilMs, 3000);
+  EXPECT_EQ(o.screenshot, std::filesystem::path("out.png"));
+  EXPECT_EQ(o.window.scale, 3);
+  EXPECT_TRUE(o.window.squarePixels);
+  EXPECT_TRUE(o.window.fullscreen);
+  EXPECT_EQ(o.record, std::filesystem::path("r.txt"));
+  EXPECT_EQ(o.replay, std::filesystem::path("in.txt"));
+  EXPECT_EQ(o.soundLog, std::filesystem::path("s.log"));
+
+  EXPECT_TRUE(parse({"--help"}).help);
+  EXPECT_TRUE(parse({"-h"}).help);
+  EXPECT_TRUE(parse({"--version"}).version);
+  EXPECT_EQ(parse({"--until=0", "--headless"}).untilMs, 0);
+  EXPECT_EQ(parse({"--headless", "--replay", "x"}).replay, std::filesystem::path("x"));
+}
+
+TEST(Options, FaultyArgumentsAreRefusedWithTheirName) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {{"--bogus"}, "--bogus"},           {{"play"}, "play"},
+      {{"--scale"}, "--scale"},           {{"--scale", "0"}, "--scale"},
+      {{"--scale", "17"}, "--scale"},     {{"--scale", "2x"}, "--scale"},
+      {{"--scale="}, "--scale"},          {{"--until", "-5"}, "--until"},
+      {{"--until", "ten"}, "--until"},    {{"--until"}, "--until"},
+      {{"--screenshot"}, "--screenshot"}, {{"--screenshot="}, "--screenshot"},
+      {{"--replay"}, "--replay"},         {{"--fullscreen=yes"}, "--fullscreen"},
+      {{"--headless"}, "--headless"},     {{"--headless", "--screenshot", "a.png"}, "--headless"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (auto a : c.args) joined += std::string(a) + " ";
+    try {
+      parseOptions(c.args);
+      ADD_FAILURE() << "accepted: " << joined;
+    } catch (const OptionError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos)
+          << joined << "-> " << e.what();
+    }
+  }
+}
+
+TEST(Options, UsageNamesEveryOption) {
+  const std::string text = usage();
+  for (const char* name :
+       {"--fullscreen", "--scale", "--square-pixels", "--headless", "--until", "--screenshot",
+        "--record", "--replay", "--sound-log", "--version", "--help"}) {
+    EXPECT_NE(text.find(name), std::string::npos) << name;
+  }
+}
+
+}  // namespace
+}  // namespace zq::shell
