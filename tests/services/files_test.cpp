@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "play/game.h"
+#include "services/errors.h"
+#include "services/files.h"
+
+namespace zq::services {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zq-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    g->m.files.folder = folder;
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  std::string bytesOf(const std::string& name) const {
+    std::ifstream in(folder / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+  }
+
+  // The error number and message of a failing call.
+  template <typename F>
+  std::pair<int, std::string> errorOf(F call) {
+    try {
+      call();
+    } catch (const ServiceError& e) {
+      return {e.number(), e.what()};
+    }
+    return {0, "no error"};
+  }
+
+  std::unique_ptr<Game> g = std::make_unique<Game>();
+  Machine& m = g->m;
+  fs::path folder;
+};
+
+TEST_F(FilesTest, AnEmptyLineAndZeroAreWrittenAsTheGameWroteThemAndReadBack) {
+  fileOpenOutput(m, "ZQ.SCO");
+  fileWriteLine(m, "");
+  fileWriteNumber(m, 0);
+  fileClose(m);
+  EXPECT_EQ(bytesOf("ZQ.SCO"), std::string("\x0D\x0A\x20\x30\x20\x0D\x0A\x1A"));
+
+  fileOpenInput(m, "ZQ.SCO");
+  EXPECT_EQ(fileReadLine(m), "");
+  EXPECT_EQ(fileReadNumber(m), 0);
+  fileClose(m);
+}
+
+TEST_F(FilesTest, NamesAndNumbersRoundTripExactly) {
+  struct Entry {
+    std::string name;
+    int score;
+    std::string bytes;
+  };
+  const Entry entries[] = {
+      {"ANN", 250, "ANN\r\n 250 \r\n"},
+      {"Smith, \"Jo\"", -5, "Smith, \"Jo\"\r\n-5 \r\n"},
+      {"  spaced  ", 32767, "  spaced  \r\n 32767 \r\n"},
+      {"", -32768, "\r\n-32768 \r\n"},
+  };
+  fileOpenOutput(m, "ZQ.SCO");
+  std::string expected;
+  for (const Entry& e : entries) {
+    fileWriteLine(m, e.name);
+    fileWriteNumber(m, e.score);
+    expected += e.bytes;
+  }
+  fileClose(m);
+  EXPECT_EQ(bytesOf("ZQ.SCO"), expected + "\x1A");
+
+  fileOpenInput(m, "ZQ.SCO");
+  for (const Entry& e : entries) {
+    EXPECT_EQ(fileReadLine(m), e.name);
+    EXPECT_EQ(fileReadNumber(m), e.score);
+  }
+  fileClose(m);
+}
+
+TEST_F(FilesTest, NumbersAreReadAsTheGameReadsThem) {
+  struct Case {
+    std::string bytes;
+    std::vector<int> numbers;
+    std::string lineAfter;  // the line that follows the numbers
+  };
+  const Case cases[] = {
+      {"   12   \r\nnext\r\n", {12}, "next"},
+      {"12,13\r\nnext", {12, 13}, "next"},
+      {"12 , 13 \r\nnext", {12, 13}, "next"},
+      {"2.5\r\n-2.5\r\n0.49\r\nnext", {3, -3, 0}, "next"},
+      {"1e2\r\n+7\r\n-0\r\nnext", {100, 7, 0}, "next"},
+      {"32767.4\r\n-32768.4\r\nnext", {32767, -32768}, "next"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    put("N", c.bytes);
+    fileOpenInput(m, "N");
+    for (int n : c.numbers) EXPECT_EQ(fileReadNumber(m), n);
+    EXPECT_EQ(fileReadLine(m), c.lineAfter);
+    fileClose(m);
+  }
+}
+
+TEST_F(FilesTest, LinesKeepEverythingUpToTheCarriageReturnAndAtMost255Characters) {
+  std::string longLine(300, 'x');
+  put("L", " a,b \"c\"\r\n\r\nlone\nfeed\r\r\n" + longLine + "\r\nlast");
+  fileOpenInput(m, "L");
+  EXPECT_EQ(fileReadLine(m), " a,b \"c\"");
+  EXPECT_EQ(fileReadLine(m), "");
+  EXPECT_EQ(fileReadLine(m), "lone\nfeed");
+  EXPECT_EQ(fileReadLine(m), "");  // the CR LF after the lone carriage return
+  EXPECT_EQ(fileReadLine(m), longLine.substr(0, 255));
+  EXPECT_EQ(fileReadLine(m), longLine.substr(255));
+  EXPECT_EQ(fileReadLine(m), "last");
+  fileClose(m);
+}
+
+TEST_F(FilesTest, AMissingFileIsError53NamingIt) {
+  auto [number, message] = errorOf([&] { fileOpenInput(m, "ZQ.SCO"); });
+  EXPECT_EQ(number, errorFileNotFound);
+  EXPECT_EQ(message, "\"ZQ.SCO\": file not found");
+  // Nothing is left open: the default file can be written next.
+  fileOpenOutput(m, "ZQ.SCO");
+  fileClose(m);
+  EXPECT_EQ(bytesOf("ZQ.SCO"), "\x1A");
+}
+
+TEST_F(FilesTest, ReadingPastTheEndIsError62NamingTheFileAndLine) {
+  struct Case {
+    std::string bytes;
+    int linesBefore;  // lines read whole before the failing read
+    bool number;      // the failing read is fileReadNumber
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", 0, false, "\"ZQ.SCO\" line 1: read past the end of the file"},
+      {"a\r\nb\r\n", 2, false, "\"ZQ.SCO\" line 3: read past the end of the file"},
+      {"a\r\nb\r\n\x1A" "c\r\n", 2, false, "\"ZQ.SCO\" line 3: read past the end of the file"},
+      {"a\x1A\r\nb", 1, false, "\"ZQ.SCO\" line 1: read past the end of the file"},
+      {"a\r\n   ", 1, true, "\"ZQ.SCO\" line 2: read past the end of the file"},
+      {"a\r\n   \x1A 5 \r\n", 1, true, "\"ZQ.SCO\" line 2: read past the end of the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    put("ZQ.SCO", c.bytes);
+    fileOpenInput(m, "ZQ.SCO");
+    for (int i = 0; i < c.linesBefore; ++i) fileReadLine(m);
+    auto [number, message] = errorOf([&] {
+      if (c.number) {
+        fileReadNumber(m);
+      } else {
+        fileReadLine(m);
+      }
+    });
+    EXPECT_EQ(number, errorReadPastEnd);
+    EXPECT_EQ(message, c.message);
+    fileClose(m);
+  }
+}
+
+TEST_F(FilesTest, ABadNumberIsAnErrorNamingTheFileAndLine) {
+  struct Case {
+    std::string bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"name\r\nabc\r\n", "\"ZQ.SCO\" line 2: \"abc\" is not a number"},
+      {"name\r\n\r\n", "\"ZQ.SCO\" line 2: \"\" is not a number"},
+      {"name\r\n 12x \r\n", "\"ZQ.SCO\" line 2: \"12x\" is not a number"},
+      {"name\r\n 1e \r\n", "\"ZQ.SCO\" line 2: \"1e\" is not a number"},
+      {"name\r\n 40000 \r\n",
+       "\"ZQ.SCO\" line 2: 40000 is outside the range of a number (-32768 to 32767)"},
+      {"name\r\n-32768.6\r\n",
+       "\"ZQ.SCO\" line 2: -32768.6 is outside the range of a number (-32768 to 32767)"},
+      {"name\r\n1e999\r\n",
+       "\"ZQ.SCO\" line 2: 1e999 is outside the range of a number (-32768 to 32767)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    put("ZQ.SCO", c.bytes);
+    fileOpenInput(m, "ZQ.SCO");
+    fileReadLine(m);
+    auto [number, message] = errorOf([&] { fileReadNumber(m); });
+    EXPECT_EQ(number, errorInvalidArgument);
+    EXPECT_EQ(message, c.message);
+    fileClose(m);
+  }
+}
+
+TEST_F(FilesTest, ASaveThatDoesNotCloseLeavesTheOldFileWhole) {
+  const std::string old = "ANN\r\n 250 \r\n\x1A";
+  put("ZQ.SCO", old);
+  fileOpenOutput(m, "ZQ.SCO");
+  fileWriteLine(m, "BOB");
+  EXPECT_EQ(bytesOf("ZQ.SCO"), old);
+  // The game ends before the file is closed.
+  g.reset();
+  EXPECT_EQ(bytesOf("ZQ.SCO"), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+      << "the unfinished file is not left behind";
+}
+
+TEST_F(FilesTest, AClosedSaveReplacesTheOldFile) {
+  put("ZQ.SCO", "ANN\r\n 250 \r\n\x1A");
+  fileOpenOutput(m, "ZQ.SCO");
+  fileWriteLine(m, "BOB");
+  fileWriteNumber(m, 7);
+  fileClose(m);
+  EXPECT_EQ(bytesOf("ZQ.SCO"), "BOB\r\n 7 \r\n\x1A");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(FilesTest, AWriteThatFailsIsAnErrorAndTheOldFileStays) {
+  const std::string old = "ANN\r\n 250 \r\n\x1A";
+  put("ZQ.SCO", old);
+  // The new file lands on a full disk.
+  fs::create_symlink("/dev/full", folder / "ZQ.SCO.tmp");
+  fileOpenOutput(m, "ZQ.SCO");
+  auto [number, message] = errorOf([&] { fileWriteLine(m, "BOB"); });
+  EXPECT_EQ(number, errorFileAccess);
+  EXPECT_NE(message.find("\"ZQ.SCO\" could not be written"), std::string::npos) << message;
+  EXPECT_EQ(bytesOf("ZQ.SCO"), old);
+  EXPECT_EQ(m.files.open, nullptr);
+}
+
+TEST_F(FilesTest, AFolderThatDoesNotExistIsAnErrorOnOpening) {
+  m.files.folder = folder / "gone";
+  auto [number, message] = errorOf([&] { fileOpenOutput(m, "ZQ.SCO"); });
+  EXPECT_EQ(number, errorFileAccess);
+  EXPECT_NE(message.find("\"ZQ.SCO\" could not be created"), std::string::npos) << message;
+}
+
+TEST_F(FilesTest, CallsOnTheWrongChannelAreInvalid) {
+  EXPECT_EQ(errorOf([&] { fileReadLine(m); }).first, errorInvalidArgument);
+  EXPECT_EQ(errorOf([&] { fileWriteLine(m, "x"); }).first, errorInvalidArgument);
+  EXPECT_EQ(errorOf([&] { fileClose(m); }).first, errorInvalidArgument);
+  put("ZQ.SCO", "\x1A");
+  fileOpenInput(m, "ZQ.SCO");
+  EXPECT_EQ(errorOf([&] { fileWriteNumber(m, 1); }).first, errorInvalidArgument);
+  EXPECT_EQ(errorOf([&] { fileOpenOutput(m, "ZQ.SCO"); }).first, errorInvalidArgument);
+}
+
+}  // namespace
+}  // namespace zq::services
