@@ -52,7 +52,8 @@ int readNumber(Parser& p, char command) {
 
 // The pen is kept within 16-bit positions, as the game's numbers are.
 int penCoordinate(long long v) {
-  if (v < std::numeric_limits<std::int16_t>::min() || v > std::numeric_limits<std::int16_t>::max()) {
+  if (v < std::numeric_limits<std::int16_t>::min() ||
+      v > std::numeric_limits<std::int16_t>::max()) {
     detail::invalid(op, "pen position " + std::to_string(v) + " out of range");
   }
   return static_cast<int>(v);

@@ -45,8 +45,8 @@ host::Rgb displayColour(int colourIndex) {
 std::array<host::Rgb, 4> displayColours(int background, int palette) {
   int bright = background >= 8 ? 8 : 0;
   const auto& set = paletteColours[palette == 0 ? 0 : 1];
-  return {displayColour(background), displayColour(set[0] + bright),
-          displayColour(set[1] + bright), displayColour(set[2] + bright)};
+  return {displayColour(background), displayColour(set[0] + bright), displayColour(set[1] + bright),
+          displayColour(set[2] + bright)};
 }
 
 void setScreenMode(Machine& m) { clearScreen(m); }
@@ -96,7 +96,8 @@ int pixelAt(const Screen& s, int x, int y) {
 }
 
 void detail::line(Screen& s, int x1, int y1, int x2, int y2, int colour) {
-  bool xMajor = std::abs(static_cast<long long>(x2) - x1) >= std::abs(static_cast<long long>(y2) - y1);
+  bool xMajor =
+      std::abs(static_cast<long long>(x2) - x1) >= std::abs(static_cast<long long>(y2) - y1);
   long long a1 = xMajor ? x1 : y1;  // major axis
   long long b1 = xMajor ? y1 : x1;  // minor axis
   long long a2 = xMajor ? x2 : y2;

@@ -24,6 +24,9 @@ inline constexpr int textColumns = 40;
 
 // A caller-owned store for a captured rectangle of pixels: a 16-bit width in
 // bits (2 per pixel), a 16-bit height, then the rows, four pixels a byte.
+// Both header words are little-endian, low byte first, as the original
+// machine kept them in memory. Each row takes ceil(bits / 8) bytes, its
+// leftmost pixel in the two most significant bits of its first byte.
 using SpriteImage = std::array<std::uint8_t, 402>;
 
 struct Screen {

@@ -78,8 +78,8 @@ bool withinArc(double angle, double start, double end) {
 
 void checkAngle(std::optional<double> angle, const char* which) {
   if (angle && !(std::abs(*angle) <= twoPi)) {
-    detail::invalid("drawCircle", std::string(which) + " angle " + std::to_string(*angle) +
-                                      " is beyond 2 pi");
+    detail::invalid("drawCircle",
+                    std::string(which) + " angle " + std::to_string(*angle) + " is beyond 2 pi");
   }
 }
 
@@ -130,8 +130,8 @@ void drawCircle(Machine& m, int x, int y, int radius, int colour, std::optional<
   double start = std::abs(startAngle.value_or(0));
   double end = std::abs(endAngle.value_or(twoPi));
   for (const Offset& o : quarterOutline(rx, ry)) {
-    for (Offset q : {Offset{o.dx, o.dy}, Offset{-o.dx, o.dy}, Offset{o.dx, -o.dy},
-                     Offset{-o.dx, -o.dy}}) {
+    for (Offset q :
+         {Offset{o.dx, o.dy}, Offset{-o.dx, o.dy}, Offset{o.dx, -o.dy}, Offset{-o.dx, -o.dy}}) {
       if (arc && !withinArc(pixelAngle(q, rx, ry), start, end)) continue;
       detail::plot(s, x + q.dx, y + q.dy, colour);
     }

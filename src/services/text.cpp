@@ -126,6 +126,7 @@ void printUsing(Machine& m, std::string_view format, std::initializer_list<Using
     hasField = fieldAt(format, i).kind != FieldKind::none;
   }
   if (!hasField) detail::invalid("printUsing", "the format has no field");
+  if (items.size() == 0) detail::invalid("printUsing", "no items to write");
 
   std::string out;
   std::size_t i = 0;
