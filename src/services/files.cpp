@@ -197,7 +197,8 @@ int fileReadNumber(Machine& m) {
   }
   std::string_view field = std::string_view(f.data).substr(start, f.pos - start);
   double value = 0;
-  if (!parseDecimal(field, value)) f.failAt(errorInvalidArgument, quoteName(field) + " is not a number");
+  if (!parseDecimal(field, value))
+    f.failAt(errorInvalidArgument, quoteName(field) + " is not a number");
   double rounded = std::round(value);
   if (!(rounded >= -32768 && rounded <= 32767)) {
     f.failAt(errorInvalidArgument,

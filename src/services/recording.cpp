@@ -22,12 +22,11 @@ struct KeyName {
 
 // Keys with a name; every other key is written as its character.
 constexpr std::array<KeyName, 24> keyNames{{
-    {"space", ' ', 0},   {"escape", 27, 0},   {"enter", 13, 0},    {"backspace", 8, 0},
-    {"up", 0, 72},       {"down", 0, 80},     {"left", 0, 75},     {"right", 0, 77},
-    {"home", 0, 71},     {"end", 0, 79},      {"pgup", 0, 73},     {"pgdn", 0, 81},
-    {"ins", 0, 82},      {"del", 0, 83},      {"f1", 0, 59},       {"f2", 0, 60},
-    {"f3", 0, 61},       {"f4", 0, 62},       {"f5", 0, 63},       {"f6", 0, 64},
-    {"f7", 0, 65},       {"f8", 0, 66},       {"f9", 0, 67},       {"f10", 0, 68},
+    {"space", ' ', 0}, {"escape", 27, 0}, {"enter", 13, 0}, {"backspace", 8, 0}, {"up", 0, 72},
+    {"down", 0, 80},   {"left", 0, 75},   {"right", 0, 77}, {"home", 0, 71},     {"end", 0, 79},
+    {"pgup", 0, 73},   {"pgdn", 0, 81},   {"ins", 0, 82},   {"del", 0, 83},      {"f1", 0, 59},
+    {"f2", 0, 60},     {"f3", 0, 61},     {"f4", 0, 62},    {"f5", 0, 63},       {"f6", 0, 64},
+    {"f7", 0, 65},     {"f8", 0, 66},     {"f9", 0, 67},    {"f10", 0, 68},
 }};
 
 constexpr std::int64_t longestMs = 1'000'000'000'000;  // about 31 years of game clock
@@ -74,7 +73,8 @@ class LineParser {
     std::size_t dot = w.find('.');
     std::string_view whole = w.substr(0, dot);
     std::string_view fraction = dot == std::string_view::npos ? "" : w.substr(dot + 1);
-    bool digitsOnly = !whole.empty() && whole.find_first_not_of("0123456789") == std::string_view::npos &&
+    bool digitsOnly = !whole.empty() &&
+                      whole.find_first_not_of("0123456789") == std::string_view::npos &&
                       fraction.find_first_not_of("0123456789") == std::string_view::npos &&
                       (dot == std::string_view::npos || !fraction.empty());
     if (!digitsOnly) error("the time " + quoteName(w) + " is not a number of milliseconds");
@@ -139,8 +139,8 @@ bool safeShotName(std::string_view file) {
   if (file.size() < 5 || file.substr(file.size() - 4) != ".png") return false;
   if (file.front() == '/') return false;
   for (char c : file) {
-    bool allowed = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' ||
-                   c == '-' || c == '/';
+    bool allowed =
+        std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-' || c == '/';
     if (!allowed) return false;
   }
   std::string_view rest = file;
@@ -187,7 +187,8 @@ void parseLine(int number, std::string_view text, std::int64_t& lastUs,
     e.kind = host::EventKind::button;
     e.stick = p.stick();
     std::string_view state = p.word("button state (down or up)");
-    if (state != "down" && state != "up") p.error("the button state " + quoteName(state) + " is not down or up");
+    if (state != "down" && state != "up")
+      p.error("the button state " + quoteName(state) + " is not down or up");
     e.down = state == "down";
   } else if (event == "attach" || event == "detach") {
     e.kind = event == "attach" ? host::EventKind::attach : host::EventKind::detach;
@@ -235,8 +236,7 @@ std::string formatEvent(const host::Event& e) {
       if (std::string name = formatKey(e); !name.empty()) return "key " + name;
       return "";
     case host::EventKind::stick:
-      return "stick " + stickName(e.stick) + " " + std::to_string(e.x) + " " +
-             std::to_string(e.y);
+      return "stick " + stickName(e.stick) + " " + std::to_string(e.x) + " " + std::to_string(e.y);
     case host::EventKind::button:
       return "button " + stickName(e.stick) + (e.down ? " down" : " up");
     case host::EventKind::attach:
@@ -301,8 +301,8 @@ void loadReplay(Machine& m, const std::filesystem::path& file) {
   try {
     m.recording.replay = parseReplay(text.str());
   } catch (const ReplayError& e) {
-    throw ReplayError(e.line(), file.string() + " line " + std::to_string(e.line()) + ": " +
-                                    e.what());
+    throw ReplayError(e.line(),
+                      file.string() + " line " + std::to_string(e.line()) + ": " + e.what());
   }
   m.recording.nextReplay = 0;
 }

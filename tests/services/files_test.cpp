@@ -1,3 +1,5 @@
+#include "services/files.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,7 +11,6 @@
 
 #include "play/game.h"
 #include "services/errors.h"
-#include "services/files.h"
 
 namespace zq::services {
 namespace {
@@ -151,7 +152,9 @@ TEST_F(FilesTest, ReadingPastTheEndIsError62NamingTheFileAndLine) {
   const Case cases[] = {
       {"", 0, false, "\"ZQ.SCO\" line 1: read past the end of the file"},
       {"a\r\nb\r\n", 2, false, "\"ZQ.SCO\" line 3: read past the end of the file"},
-      {"a\r\nb\r\n\x1A" "c\r\n", 2, false, "\"ZQ.SCO\" line 3: read past the end of the file"},
+      {"a\r\nb\r\n\x1A"
+       "c\r\n",
+       2, false, "\"ZQ.SCO\" line 3: read past the end of the file"},
       {"a\x1A\r\nb", 1, false, "\"ZQ.SCO\" line 1: read past the end of the file"},
       {"a\r\n   ", 1, true, "\"ZQ.SCO\" line 2: read past the end of the file"},
       {"a\r\n   \x1A 5 \r\n", 1, true, "\"ZQ.SCO\" line 2: read past the end of the file"},

@@ -1,9 +1,10 @@
+#include "services/random.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "play/game.h"
-#include "services/random.h"
 
 namespace zq::services {
 namespace {

@@ -153,10 +153,10 @@ TEST(ReplayTest, ScreenshotsGoOnlyToPlainRelativePngFiles) {
     std::string file;
     bool accepted;
   } cases[] = {
-      {"a.png", true},          {"shots/end-2_b.png", true}, {"a.PNG", false},
-      {".png", false},          {"a.png.txt", false},        {"/tmp/a.png", false},
-      {"../a.png", false},      {"shots/../../a.png", false}, {"./a.png", false},
-      {"shots//a.png", false},  {"a\\b.png", false},         {"~/a.png", false},
+      {"a.png", true},         {"shots/end-2_b.png", true},  {"a.PNG", false},
+      {".png", false},         {"a.png.txt", false},         {"/tmp/a.png", false},
+      {"../a.png", false},     {"shots/../../a.png", false}, {"./a.png", false},
+      {"shots//a.png", false}, {"a\\b.png", false},          {"~/a.png", false},
       {"a b.png", false},
   };
   for (const auto& c : cases) {
@@ -176,8 +176,8 @@ TEST(ReplayTest, TimesKeepMicroseconds) {
     std::string ms;
     std::int64_t us;
   } cases[] = {
-      {"0", 0}, {"1.5", 1500}, {"0.001", 1}, {"0.0004", 0}, {"0.0005", 1}, {"12.3456", 12346},
-      {"007", 7000},
+      {"0", 0},      {"1.5", 1500},      {"0.001", 1},  {"0.0004", 0},
+      {"0.0005", 1}, {"12.3456", 12346}, {"007", 7000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ms);
@@ -189,10 +189,14 @@ TEST(ReplayTest, TimesKeepMicroseconds) {
 
 TEST(ReplayTest, AWrittenLineReadsBackAsTheSameLine) {
   const char* lines[] = {
-      "0 key a",        "1.5 key space",     "2 key escape",      "3 key enter",
-      "4 key backspace", "5 key up",         "6 key f10",         "7 key del",
-      "8 key ~",        "9.001 stick A 0 255", "10 stick B 128 50", "11 button A down",
-      "12 button B up", "13 attach A",       "14 detach B",       "15 shot out.png",
+      "0 key a",           "1.5 key space",
+      "2 key escape",      "3 key enter",
+      "4 key backspace",   "5 key up",
+      "6 key f10",         "7 key del",
+      "8 key ~",           "9.001 stick A 0 255",
+      "10 stick B 128 50", "11 button A down",
+      "12 button B up",    "13 attach A",
+      "14 detach B",       "15 shot out.png",
   };
   for (const char* text : lines) {
     SCOPED_TRACE(text);

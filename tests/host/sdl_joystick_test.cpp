@@ -1,0 +1,154 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/sdl_parts.h"
+
+namespace zq::host::sdl {
+namespace {
+
+// Virtual controllers and joysticks, plugged in and moved by the test.
+class SdlJoystickTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    input.open();
+    pump();
+  }
+  void TearDown() override {
+    for (SDL_Joystick* j : plugged) {
+      if (j != nullptr) detach(j);
+    }
+    pump();
+    SDL_Quit();
+  }
+
+  // Plugs in a device; its handle moves it.
+  SDL_Joystick* plug(SDL_JoystickType type) {
+    int index =
+        SDL_JoystickAttachVirtual(type, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* j = SDL_JoystickOpen(index);
+    EXPECT_NE(j, nullptr) << SDL_GetError();
+    plugged.push_back(j);
+    return j;
+  }
+  void detach(SDL_Joystick*& j) {
+    SDL_JoystickID id = SDL_JoystickInstanceID(j);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+        SDL_JoystickClose(j);
+        SDL_JoystickDetachVirtual(i);
+        break;
+      }
+    }
+    for (SDL_Joystick*& p : plugged) {
+      if (p == j) p = nullptr;
+    }
+    j = nullptr;
+  }
+
+  // Lets SDL deliver what happened and returns the game's events.
+  std::vector<Event> pump() {
+    std::vector<Event> out;
+    SDL_JoystickUpdate();
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) input.handle(e, out);
+    return out;
+  }
+
+  static std::string describe(const std::vector<Event>& events) {
+    std::string text;
+    for (const Event& e : events) {
+      std::string who = e.stick == 0 ? "A" : "B";
+      switch (e.kind) {
+        case EventKind::attach:
+          text += "attach " + who + "; ";
+          break;
+        case EventKind::detach:
+          text += "detach " + who + "; ";
+          break;
+        case EventKind::stick:
+          text += "stick " + who + " " + std::to_string(e.x) + " " + std::to_string(e.y) + "; ";
+          break;
+        case EventKind::button:
+          text += "button " + who + (e.down ? " down; " : " up; ");
+          break;
+        default:
+          text += "other; ";
+      }
+    }
+    return text;
+  }
+
+  Input input;
+  std::vector<SDL_Joystick*> plugged;
+};
+
+TEST_F(SdlJoystickTest, AControllerIsJoystickAWithItsLeftStickAndSouthButton) {
+  SDL_Joystick* pad = plug(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+  EXPECT_EQ(describe(pump()), "attach A; stick A 50 50; ");
+
+  const struct {
+    Sint16 raw;
+    int count;
+  } axis[] = {{-32768, 0}, {-16384, 25}, {0, 50}, {16384, 153}, {32767, 255}};
+  for (const auto& a : axis) {
+    SCOPED_TRACE(a.raw);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, a.raw);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(-1 - a.raw));
+    std::vector<Event> events = pump();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, EventKind::stick);
+    EXPECT_EQ(events.back().x, a.count);
+  }
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+  EXPECT_EQ(describe(pump()), "stick A 50 255; ");
+
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
+  EXPECT_EQ(describe(pump()), "") << "only the south button is the game's button";
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+  EXPECT_EQ(describe(pump()), "button A down; ");
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+  EXPECT_EQ(describe(pump()), "button A up; ");
+}
+
+TEST_F(SdlJoystickTest, APlainJoystickUsesItsFirstTwoAxesAndFirstButton) {
+  SDL_Joystick* stick = plug(SDL_JOYSTICK_TYPE_UNKNOWN);
+  EXPECT_EQ(describe(pump()), "attach A; stick A 50 50; ");
+  SDL_JoystickSetVirtualAxis(stick, 0, 32767);
+  SDL_JoystickSetVirtualAxis(stick, 1, -32768);
+  SDL_JoystickSetVirtualButton(stick, 0, 1);
+  EXPECT_EQ(describe(pump()), "stick A 255 0; button A down; ");
+}
+
+TEST_F(SdlJoystickTest, TheFirstTwoDevicesAreAAndBAndAThirdWaitsForAFreePlace) {
+  SDL_Joystick* first = plug(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+  SDL_Joystick* second = plug(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+  EXPECT_EQ(describe(pump()), "attach A; stick A 50 50; attach B; stick B 50 50; ");
+  SDL_Joystick* third = plug(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+  SDL_JoystickSetVirtualButton(third, SDL_CONTROLLER_BUTTON_A, 1);
+  EXPECT_EQ(describe(pump()), "");
+
+  SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_A, 1);
+  EXPECT_EQ(describe(pump()), "button B down; ");
+  detach(second);
+  // (SDL may first report the unplugged device's button let go.)
+  EXPECT_THAT(describe(pump()),
+              ::testing::EndsWith("detach B; attach B; stick B 50 50; button B down; "))
+      << "the waiting device takes B, its button already held";
+  detach(first);
+  EXPECT_EQ(describe(pump()), "detach A; ");
+  SDL_Joystick* again = plug(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+  EXPECT_EQ(describe(pump()), "attach A; stick A 50 50; ");
+  SDL_JoystickSetVirtualButton(again, SDL_CONTROLLER_BUTTON_A, 1);
+  EXPECT_EQ(describe(pump()), "button A down; ");
+  static_cast<void>(third);
+}
+
+}  // namespace
+}  // namespace zq::host::sdl
