@@ -51,8 +51,8 @@ class ToneRenderer {
   std::int64_t end_ = 0;  // when the current sound ends
   int frequency_ = 0;     // of the current sound; 0 while it is silent
   std::int64_t phase_ = 0;
-  float level_ = 0;      // the wave's level before band-limiting
-  float held_ = 0;       // the last sample, still open to edge corrections
+  float level_ = 0;       // the wave's level before band-limiting
+  float held_ = 0;        // the last sample, still open to edge corrections
   float correction_ = 0;  // edge corrections for the sample being made
   bool stopping_ = false;
   bool muted_ = false;

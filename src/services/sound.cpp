@@ -92,7 +92,9 @@ class MusicReader {
     while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == ';')) ++pos_;
     return pos_ >= text_.size();
   }
-  char letter() { return static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_++]))); }
+  char letter() {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_++])));
+  }
   bool more() const { return pos_ < text_.size(); }
 
   int number(char command, int low, int high) {
@@ -119,8 +121,7 @@ class MusicReader {
   }
 
   [[noreturn]] void bad(const std::string& what) const {
-    fail(errorInvalidArgument,
-         "playMusic: " + what + " in \"" + std::string(text_) + "\"");
+    fail(errorInvalidArgument, "playMusic: " + what + " in \"" + std::string(text_) + "\"");
   }
 
  private:

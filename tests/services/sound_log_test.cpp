@@ -84,8 +84,7 @@ TEST(SoundLog, SameSoundsGiveTheSameFileByteForByte) {
   }
   fs::remove_all(folder);
   EXPECT_EQ(runs[0], runs[1]);
-  EXPECT_EQ(runs[0].rfind("2500.000 80 32\n2554.925 90 32\n2609.851 1976 29\n", 0), 0u)
-      << runs[0];
+  EXPECT_EQ(runs[0].rfind("2500.000 80 32\n2554.925 90 32\n2609.851 1976 29\n", 0), 0u) << runs[0];
   // The last half-tick tone is cut off by the silencing, a second after
   // the start-up's second tone.
   const std::string end = "3547.017 200 16\n3554.926 clear\n";

@@ -20,10 +20,16 @@ Sounds queued(const Machine& m) {
 }
 
 TEST(NoteFrequency, GivesTheGamesNotes) {
-  const std::pair<int, int> notes[] = {{20, 196}, {30, 349}, {40, 622}, {44, 784},
-                                       {46, 880}, {50, 1109}, {60, 1976},
+  const std::pair<int, int> notes[] = {{20, 196},
+                                       {30, 349},
+                                       {40, 622},
+                                       {44, 784},
+                                       {46, 880},
+                                       {50, 1109},
+                                       {60, 1976},
                                        // the ends of the range: lowest C, top B unshifted
-                                       {1, 65}, {84, 7902}};
+                                       {1, 65},
+                                       {84, 7902}};
   for (auto [note, hz] : notes) EXPECT_EQ(noteFrequency(note), hz) << "note " << note;
 }
 
@@ -76,12 +82,14 @@ TEST(PlayMusic, RejectsCommandsAndNumbersOutsideTheLimits) {
     int tempo;
   };
   const Case cases[] = {
-      {"mbt31", {}, 120},        {"mbt256", {}, 120},      {"mbl0", {}, 120},
-      {"mbl65", {}, 120},        {"mbn85", {}, 120},       {"mbn-1", {}, 120},
-      {"mbt", {}, 120},          {"mbn", {}, 120},         {"mbl+", {}, 120},
-      {"mbt123456", {}, 120},    {"mb x", {}, 120},        {"mbo4", {}, 120},
-      {"mbt200c", {}, 200},      {"m", {}, 120},           {"mx", {}, 120},
-      {"mbt250l16n40p4", {{622, 29}, {0, 4}}, 250},
+      {"mbt31", {}, 120},   {"mbt256", {}, 120},
+      {"mbl0", {}, 120},    {"mbl65", {}, 120},
+      {"mbn85", {}, 120},   {"mbn-1", {}, 120},
+      {"mbt", {}, 120},     {"mbn", {}, 120},
+      {"mbl+", {}, 120},    {"mbt123456", {}, 120},
+      {"mb x", {}, 120},    {"mbo4", {}, 120},
+      {"mbt200c", {}, 200}, {"m", {}, 120},
+      {"mx", {}, 120},      {"mbt250l16n40p4", {{622, 29}, {0, 4}}, 250},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.music);
@@ -99,9 +107,8 @@ TEST(PlayMusic, RejectsCommandsAndNumbersOutsideTheLimits) {
 }
 
 TEST(PlayTone, RejectsLowFrequenciesAndLongOrNegativeDurations) {
-  const std::pair<int, double> cases[] = {{36, 1},     {0, 1},      {-5, 0},
-                                          {80, 65536}, {80, 1e9},   {80, -0.5},
-                                          {80, -1e-9}, {80, 0.0 / 0.0}};
+  const std::pair<int, double> cases[] = {{36, 1},   {0, 1},     {-5, 0},     {80, 65536},
+                                          {80, 1e9}, {80, -0.5}, {80, -1e-9}, {80, 0.0 / 0.0}};
   for (auto [frequency, ticks] : cases) {
     SCOPED_TRACE(std::to_string(frequency) + " Hz, " + std::to_string(ticks) + " ticks");
     Machine m;
@@ -117,8 +124,8 @@ TEST(PlayTone, RejectsLowFrequenciesAndLongOrNegativeDurations) {
 }
 
 TEST(PlayTone, RoundsTheDurationToUnits) {
-  const std::pair<double, int> cases[] = {
-      {1, 32}, {0.5, 16}, {0.02, 1}, {0.016, 1}, {65535.99, 2097152}, {2.3, 74}};
+  const std::pair<double, int> cases[] = {{1, 32},    {0.5, 16},           {0.02, 1},
+                                          {0.016, 1}, {65535.99, 2097152}, {2.3, 74}};
   for (auto [ticks, units] : cases) {
     SCOPED_TRACE(ticks);
     Machine m;
