@@ -1,6 +1,8 @@
 // Lines, boxes, ellipses and arcs, and the flood fill.
 
+#include <bitset>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -109,7 +111,9 @@ void drawBox(Machine& m, int x1, int y1, int x2, int y2, int colour) {
 void drawCircle(Machine& m, int x, int y, int radius, int colour, std::optional<double> aspect,
                 std::optional<double> startAngle, std::optional<double> endAngle) {
   detail::checkColour("drawCircle", colour);
-  if (radius < 0) detail::invalid("drawCircle", "radius " + std::to_string(radius) + " below 0");
+  if (radius < 0 || radius > std::numeric_limits<std::int16_t>::max()) {
+    detail::invalid("drawCircle", "radius " + std::to_string(radius) + " out of range");
+  }
   double a = aspect.value_or(defaultAspect);
   if (!(a >= 0)) detail::invalid("drawCircle", "aspect below 0");
   checkAngle(startAngle, "start");
@@ -160,8 +164,10 @@ void paintRegion(Machine& m, int x, int y, int fillColour, int borderColour) {
   auto border = static_cast<std::uint8_t>(borderColour);
   auto fill = static_cast<std::uint8_t>(fillColour);
   auto* px = s.pixels.data();
-  std::vector<std::uint8_t> done(s.pixels.size(), 0);
-  auto open = [&](int i) { return px[i] != border && done[static_cast<std::size_t>(i)] == 0; };
+  // The pixels already filled, one bit each: the fill colour alone cannot
+  // tell them, as the area may hold that colour before the fill.
+  std::bitset<screenWidth * screenHeight> done;
+  auto open = [&](int i) { return px[i] != border && !done[static_cast<std::size_t>(i)]; };
 
   // Scanline fill: each seed grows into the run of its row, and the rows
   // above and below get one seed per run of fillable pixels under it.
@@ -179,7 +185,7 @@ void paintRegion(Machine& m, int x, int y, int fillColour, int borderColour) {
     while (right < rowStart + screenWidth - 1 && open(right + 1)) ++right;
     for (int i = left; i <= right; ++i) {
       px[i] = fill;
-      done[static_cast<std::size_t>(i)] = 1;
+      done.set(static_cast<std::size_t>(i));
     }
     for (int neighbour : {row - 1, row + 1}) {
       if (neighbour < 0 || neighbour >= screenHeight) continue;

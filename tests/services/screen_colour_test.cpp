@@ -104,6 +104,60 @@ TEST(ScreenColours, ClearScreenAndScreenModeResetTextAndPen) {
   }
 }
 
+// The clock shows a frame, and lets it last, only when something changed,
+// so calls that leave every pixel and colour alone must not claim a change.
+TEST(ScreenColours, OnlyRealChangesMarkTheScreenChanged) {
+  struct Case {
+    const char* name;
+    void (*call)(Machine&);
+    bool changes;
+  };
+  const std::vector<Case> cases = {
+      {"printText", [](Machine& m) { printText(m, "A"); }, true},
+      {"printNumber", [](Machine& m) { printNumber(m, 5); }, true},
+      {"printUsing", [](Machine& m) { printUsing(m, "###", {5}); }, true},
+      {"drawCommands", [](Machine& m) { drawCommands(m, "r3"); }, true},
+      {"drawLine", [](Machine& m) { drawLine(m, 1, 1, 5, 5, 1); }, true},
+      {"drawBox", [](Machine& m) { drawBox(m, 1, 1, 5, 5); }, true},
+      {"drawCircle", [](Machine& m) { drawCircle(m, 50, 50, 5); }, true},
+      {"paintRegion", [](Machine& m) { paintRegion(m, 50, 50, 1, 3); }, true},
+      {"placeImage",
+       [](Machine& m) {
+         SpriteImage image{};
+         drawLine(m, 0, 0, 0, 0, 2);
+         captureImage(m, 0, 0, 3, 3, image);
+         m.screen.changed = false;
+         placeImage(m, 10, 10, image);
+       },
+       true},
+      {"clearScreen", [](Machine& m) { clearScreen(m); }, true},
+      {"setColours", [](Machine& m) { setColours(m, 2, 0); }, true},
+      {"blind move", [](Machine& m) { drawCommands(m, "bm0,0;br=150bd=25"); }, false},
+      {"colour command", [](Machine& m) { drawCommands(m, "c1"); }, false},
+      {"locate", [](Machine& m) { locate(m, 3, 3); }, false},
+      {"captureImage",
+       [](Machine& m) {
+         SpriteImage image{};
+         captureImage(m, 0, 0, 30, 31, image);
+       },
+       false},
+      {"paintRegion on its border",
+       [](Machine& m) {
+         drawLine(m, 9, 9, 9, 9, 3);
+         m.screen.changed = false;
+         paintRegion(m, 9, 9, 1, 3);
+       },
+       false},
+      {"line off the screen", [](Machine& m) { drawLine(m, -10, -10, -5, -1, 3); }, false},
+  };
+  for (const Case& c : cases) {
+    auto m = freshScreen();
+    m->screen.changed = false;
+    c.call(*m);
+    EXPECT_EQ(m->screen.changed, c.changes) << c.name;
+  }
+}
+
 TEST(ScreenColours, PixelAtIsZeroOffTheScreen) {
   auto m = freshScreen();
   drawBox(*m, 0, 0, 319, 199, 3);

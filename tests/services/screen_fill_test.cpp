@@ -258,7 +258,8 @@ TEST(DrawCircle, Limits) {
                                          {3, 10, std::nan(""), 1.0, false},
                                          {4, 10, std::nullopt, std::nullopt, false},
                                          {-1, 10, std::nullopt, std::nullopt, false},
-                                         {3, -1, std::nullopt, std::nullopt, false}}) {
+                                         {3, -1, std::nullopt, std::nullopt, false},
+                                         {3, 40000, std::nullopt, std::nullopt, false}}) {
     auto m = freshScreen();
     EXPECT_EQ(errorOf([&] { drawCircle(*m, 100, 100, c.radius, c.colour, 1.0, c.start, c.end); }),
               c.valid ? 0 : errorInvalidArgument)
