@@ -132,7 +132,7 @@ TEST_F(SoundQueue, AFullBackgroundQueueWaitsForRoom) {
   EXPECT_EQ(m.clock.nowUs, usAfter(8));
   EXPECT_EQ(m.sound.queue.size(), 256u);
   EXPECT_EQ(m.sound.queue.back().frequency, 999);
-  EXPECT_EQ(m.sound.queue.back().start, 256 * 8 * soundTimePerUnit);
+  EXPECT_EQ(m.sound.queue.back().start, soundTimePerUnit * 256 * 8);
   playTone(m, 998, 0.25);
   EXPECT_EQ(m.clock.nowUs, usAfter(16));
 }

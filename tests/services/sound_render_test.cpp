@@ -128,7 +128,7 @@ TEST(ToneRenderer, EdgesAreBandLimited) {
     p.pending.push_back({0, 4});
   }
   for (int f = 600; f >= 200; f -= 10) p.pending.push_back({f, 32});
-  std::vector<float> s = p.render(48000 * 12);
+  std::vector<float> s = p.render(48000UL * 12);
   EXPECT_TRUE(p.renderer.idle());
   EXPECT_LE(largestStep(s), 0.75f * 2 * ToneRenderer::amplitude + 1e-6f);
 }
@@ -155,7 +155,7 @@ TEST(ToneRenderer, ChangingPitchGoesOnWithTheWavesPhase) {
     p.pending.push_back({f, 3});
     halfCycles += 2.0 * f * 3 * 2048 / 1193180;
   }
-  std::vector<float> s = p.render(48000 * 2);
+  std::vector<float> s = p.render(48000UL * 2);
   EXPECT_TRUE(p.renderer.idle());
   int turns = 0;
   float sign = 0;
