@@ -53,4 +53,9 @@ struct GameState {
 // Largest value a 16-bit counter may hold.
 inline constexpr int counterMax = 32767;
 
+// Adds to a counter that stops at counterMax instead of wrapping.
+inline int addCounter(int value, int amount) {
+  return value > counterMax - amount ? counterMax : value + amount;
+}
+
 }  // namespace zq::play

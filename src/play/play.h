@@ -30,4 +30,30 @@ void flashBoard(Game& g);
 void arcJump(Game& g, const services::SpriteImage& image, int sx, int sy, int tx, int ty,
              const std::array<std::string_view, 4>& notes, bool finalPause);
 
+// One pass of the round loop. Empty while the round goes on; otherwise the
+// stage that the fall, capture, won round or test key R hands over to.
+std::optional<Stage> roundPass(Game& g);
+// The first tile rule of the round that fits the hero's tile, if any.
+void applyTileRules(Game& g);
+
+// The hero: a jump ("UR", "UL", "LL", "LR") returns nothing when he lands
+// and the stage after his fall when there is no tile there.
+std::optional<Stage> heroJump(Game& g, std::string_view code);
+Stage heroFall(Game& g, char side);
+Stage heroCaught(Game& g);
+
+// The snake: its direction code for this move, the move itself (a stage
+// when it jumps off the board) and its fall.
+std::string_view chooseSnakeDirection(Game& g);
+std::optional<Stage> moveSnake(Game& g, std::string_view code);
+Stage snakeFall(Game& g);
+
+void fruitStart(Game& g);
+void moveFruit(Game& g);
+
+// The neighbour of `tile` that a direction code leads to, 0 off the board.
+int neighbourOf(const Game& g, int tile, std::string_view code);
+// A single-precision value to the nearest integer, halves away from zero.
+int nearest(float value);
+
 }  // namespace zq::play
