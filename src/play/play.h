@@ -30,6 +30,9 @@ void flashBoard(Game& g);
 void arcJump(Game& g, const services::SpriteImage& image, int sx, int sy, int tx, int ty,
              const std::array<std::string_view, 4>& notes, bool finalPause);
 
+// The start of play up to the first pass: the board, the hero on tile 1,
+// the waiting snake, the reserve. False when no player is left.
+bool setUpPlay(Game& g);
 // One pass of the round loop. Empty while the round goes on; otherwise the
 // stage that the fall, capture, won round or test key R hands over to.
 std::optional<Stage> roundPass(Game& g);

@@ -143,10 +143,10 @@ std::optional<Stage> roundPass(Game& g) {
   return std::nullopt;
 }
 
-Stage startPlay(Game& g) {
+bool setUpPlay(Game& g) {
   GameState& s = g.state;
   s.bonusBase = 0;
-  if (s.playersLeft == 0) return Stage::gameOver;
+  if (s.playersLeft == 0) return false;
   board::drawBoard(g);
   const board::Tile& apex = g.tiles[1];
   s.heroX = apex.x - 15;
@@ -169,6 +169,11 @@ Stage startPlay(Game& g) {
   }
   services::placeImage(g.m, reserveX, reserveStep * s.playersLeft, g.heroImage);
   --s.playersLeft;
+  return true;
+}
+
+Stage startPlay(Game& g) {
+  if (!setUpPlay(g)) return Stage::gameOver;
   for (;;) {
     if (auto stage = roundPass(g)) return *stage;
   }

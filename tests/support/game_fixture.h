@@ -1,0 +1,137 @@
+#pragma once
+// A game context as start-up leaves it, on a headless host that can also
+// keep the frames it was shown and the deepest stack it was called from.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/board.h"
+#include "host/host.h"
+#include "play/game.h"
+#include "play/play.h"
+#include "services/clock.h"
+#include "services/input.h"
+#include "services/screen.h"
+#include "services/sound.h"
+
+namespace zq::testing {
+
+class ProbeHost : public host::Host {
+ public:
+  explicit ProbeHost(std::unique_ptr<host::Host> inner) : inner_(std::move(inner)) {}
+
+  void present(std::span<const std::uint8_t> pixels, const std::array<host::Rgb, 4>& colours) override {
+    if (keepFrames) frames.emplace_back(pixels.begin(), pixels.end());
+    inner_->present(pixels, colours);
+  }
+  void waitUntil(std::int64_t gameUs) override {
+    auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (lowestFrame == 0 || here < lowestFrame) lowestFrame = here;
+    inner_->waitUntil(gameUs);
+  }
+  void takeEvents(std::vector<host::Event>& out) override { inner_->takeEvents(out); }
+  void queueSound(int frequency, int units) override { inner_->queueSound(frequency, units); }
+  void clearSound() override { inner_->clearSound(); }
+  void showError(const std::string& title, const std::string& message) override {
+    inner_->showError(title, message);
+  }
+  bool headless() const override { return true; }
+
+  bool keepFrames = false;
+  std::vector<std::vector<std::uint8_t>> frames;
+  std::uintptr_t lowestFrame = 0;  // 0 until the clock first waits
+
+ private:
+  std::unique_ptr<host::Host> inner_;
+};
+
+inline ProbeHost& probe(Game& g) { return static_cast<ProbeHost&>(*g.m.host); }
+
+// The state that start-up and the title sequence leave behind: screen and
+// colours, keys, joystick centre, tables, the three captured pieces,
+// background sound, and tile 0 reading as finished.
+inline std::unique_ptr<Game> newGame() {
+  auto g = std::make_unique<Game>();
+  g->m.host = std::make_unique<ProbeHost>(host::openHeadlessHost());
+  services::enableButtons(g->m);
+  services::setScreenMode(g->m);
+  play::GameState& s = g->state;
+  s.background = 0;
+  s.palette = 1;
+  s.joyCentreX = 50;
+  s.joyCentreY = 50;
+  s.keyUpRight = "8";
+  s.keyUpLeft = "7";
+  s.keyDownLeft = "4";
+  s.keyDownRight = "5";
+  services::setColours(g->m, 0, 1);
+  services::clearScreen(g->m);
+  board::readBoardTables(*g);
+  board::drawPieces(*g);
+  services::playMusic(g->m, "mbt250l16");
+  g->tiles[0].leftColour = 3;
+  g->tiles[0].rightColour = 3;
+  g->tiles[0].topColour = 3;
+  services::clearScreen(g->m);
+  return g;
+}
+
+// A round set up as after its intermission screen, its first hero on tile 1.
+inline void beginRound(Game& g, int round, int playersLeft = 3) {
+  play::GameState& s = g.state;
+  s.round = round;
+  s.playersLeft = playersLeft;
+  s.fruitThreshold = 0.95F - 0.05F * static_cast<float>(round - 1);
+  g.m.keyboard.queue.push_back(" ");
+  play::roundSetUp(g);
+  play::setUpPlay(g);
+}
+
+// Keeps the snake off the board and the fruit from starting.
+inline void keepPiecesAway(Game& g) {
+  g.state.snakeMinTiles = 99;
+  g.state.fruitThreshold = 2.0F;
+}
+
+// Puts the snake or the fruit on a tile, as the game shows it there.
+inline void putSnakeOn(Game& g, int tile) {
+  play::GameState& s = g.state;
+  s.snakeTile = tile;
+  s.snakeX = g.tiles[tile].x - 15;
+  s.snakeY = g.tiles[tile].y - 17;
+  services::placeImage(g.m, s.snakeX, s.snakeY, g.snakeImage);
+}
+
+inline void putFruitOn(Game& g, int tile) {
+  play::GameState& s = g.state;
+  s.fruitTile = tile;
+  s.fruitX = g.tiles[tile].x - 15;
+  s.fruitY = g.tiles[tile].y - 17;
+  services::placeImage(g.m, s.fruitX, s.fruitY, g.fruitImage);
+}
+
+// How many random numbers were drawn to get from one state to another.
+inline int drawsBetween(std::uint32_t from, std::uint32_t to) {
+  services::Machine scratch;
+  scratch.random.x = from;
+  for (int n = 0; n < 100'000; ++n) {
+    if (scratch.random.x == to) return n;
+    services::randomFraction(scratch);
+  }
+  return -1;
+}
+
+// The next `n` numbers the generator gives from a state.
+inline std::vector<float> drawsFrom(std::uint32_t state, int n) {
+  services::Machine scratch;
+  scratch.random.x = state;
+  std::vector<float> out;
+  for (int i = 0; i < n; ++i) out.push_back(services::randomFraction(scratch));
+  return out;
+}
+
+}  // namespace zq::testing
