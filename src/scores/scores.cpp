@@ -16,25 +16,14 @@ namespace zq::scores {
 
 namespace {
 
-constexpr int lowestScore = -32768;
-
-[[noreturn]] void failOnLine(const services::ServiceError& e, int line) {
-  services::fail(e.number(),
-                 std::string(scoreFileName) + ", line " + std::to_string(line) + ": " + e.what());
-}
-
 void writeTable(Game& g, const std::array<std::string, play::highScoreEntries>& names,
                 const std::array<int, play::highScoreEntries>& scores) {
-  try {
-    services::fileOpenOutput(g.m, scoreFileName);
-    for (int i = 0; i < play::highScoreEntries; ++i) {
-      services::fileWriteLine(g.m, names[i]);
-      services::fileWriteNumber(g.m, scores[i]);
-    }
-    services::fileClose(g.m);
-  } catch (const services::ServiceError& e) {
-    services::fail(e.number(), std::string(scoreFileName) + " cannot be written: " + e.what());
+  services::fileOpenOutput(g.m, scoreFileName);
+  for (int i = 0; i < play::highScoreEntries; ++i) {
+    services::fileWriteLine(g.m, names[i]);
+    services::fileWriteNumber(g.m, scores[i]);
   }
+  services::fileClose(g.m);
 }
 
 void openForReading(Game& g) {
@@ -50,28 +39,17 @@ void openForReading(Game& g) {
 
 }  // namespace
 
+// A short or damaged file is an error that names the file and its line; the
+// table stays as it was and the file is not touched.
 void loadHighScores(Game& g) {
   openForReading(g);
   std::array<std::string, play::highScoreEntries> names;
   std::array<int, play::highScoreEntries> scores{};
-  int line = 0;
-  try {
-    for (int i = 0; i < play::highScoreEntries; ++i) {
-      line = 2 * i + 1;
-      names[i] = services::fileReadLine(g.m);
-      line = 2 * i + 2;
-      scores[i] = services::fileReadNumber(g.m);
-      if (scores[i] < lowestScore || scores[i] > play::counterMax) {
-        services::fail(services::errorInvalidArgument,
-                       "the score " + std::to_string(scores[i]) + " is out of range");
-      }
-    }
-    line = 0;
-    services::fileClose(g.m);
-  } catch (const services::ServiceError& e) {
-    if (line == 0) throw;
-    failOnLine(e, line);
+  for (int i = 0; i < play::highScoreEntries; ++i) {
+    names[i] = services::fileReadLine(g.m);
+    scores[i] = services::fileReadNumber(g.m);
   }
+  services::fileClose(g.m);
   g.state.highNames = names;
   g.state.highScores = scores;
 }

@@ -15,6 +15,8 @@
 #include "play/play.h"
 #include "services/clock.h"
 #include "services/input.h"
+#include "services/random.h"
+#include "services/recording.h"
 #include "services/screen.h"
 #include "services/sound.h"
 
@@ -24,7 +26,8 @@ class ProbeHost : public host::Host {
  public:
   explicit ProbeHost(std::unique_ptr<host::Host> inner) : inner_(std::move(inner)) {}
 
-  void present(std::span<const std::uint8_t> pixels, const std::array<host::Rgb, 4>& colours) override {
+  void present(std::span<const std::uint8_t> pixels,
+               const std::array<host::Rgb, 4>& colours) override {
     if (keepFrames) frames.emplace_back(pixels.begin(), pixels.end());
     inner_->present(pixels, colours);
   }
@@ -112,6 +115,39 @@ inline void putFruitOn(Game& g, int tile) {
   s.fruitX = g.tiles[tile].x - 15;
   s.fruitY = g.tiles[tile].y - 17;
   services::placeImage(g.m, s.fruitX, s.fruitY, g.fruitImage);
+}
+
+// A key (a recording's key name: "5", "space", "enter") that reaches the
+// game `ms` milliseconds of game clock from now, after those already due.
+inline void pressAfter(Game& g, std::int64_t ms, const std::string& key) {
+  std::int64_t at = g.m.clock.nowUs / 1000 + ms;
+  auto& replay = g.m.recording.replay;
+  if (!replay.empty() && replay.back().us / 1000 > at) at = replay.back().us / 1000;
+  for (auto& line : services::parseReplay(std::to_string(at) + " key " + key + "\n")) {
+    replay.push_back(line);
+  }
+}
+
+// The colours the screen shows on the left, right and top faces of a tile.
+inline std::array<int, 3> shownFaces(const Game& g, int tile) {
+  const board::Tile& t = g.tiles[tile];
+  return {services::pixelAt(g.m.screen, t.x - 7, t.y + 14),
+          services::pixelAt(g.m.screen, t.x + 7, t.y + 14),
+          services::pixelAt(g.m.screen, t.x, t.y + 7)};
+}
+
+inline std::array<int, 3> storedFaces(const Game& g, int tile) {
+  const board::Tile& t = g.tiles[tile];
+  return {t.leftColour, t.rightColour, t.topColour};
+}
+
+// A blank screen with one image on it, as a presented frame shows it.
+inline std::vector<std::uint8_t> imageAlone(const services::SpriteImage& image, int x, int y) {
+  services::Machine scratch;
+  services::setScreenMode(scratch);
+  services::clearScreen(scratch);
+  services::placeImage(scratch, x, y, image);
+  return {scratch.screen.pixels.begin(), scratch.screen.pixels.end()};
 }
 
 // How many random numbers were drawn to get from one state to another.
