@@ -26,6 +26,8 @@ struct InputCase {
   std::string expected;
 };
 
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.what; }
+
 class ReadDirection : public ::testing::TestWithParam<InputCase> {};
 
 TEST_P(ReadDirection, KeysThenJoysticks) {

@@ -113,9 +113,10 @@ Outcome scriptedGame() {
   auto* sounds = log.get();
   g->m.recording.soundLog = std::move(log);
   std::string script;
-  for (int t = 1000; t < 120'000; t += 700) {
-    const char* keys[] = {"5", "7", "4", "space", "5", "6", "8"};
-    script += std::to_string(t) + " key " + keys[(t / 700) % 7] + "\n";
+  // Round and round tiles 1, 3, 5 and 2; a space now and then for the prompts.
+  const char* keys[] = {"space", "5", "4", "7", "8"};
+  for (int i = 0; i < 170; ++i) {
+    script += std::to_string(1000 + 700 * i) + " key " + keys[i % 5] + "\n";
   }
   g->m.recording.replay = services::parseReplay(script);
   g->m.clock.untilUs = 120'000'000;

@@ -20,6 +20,8 @@ struct LandingCase {
   int points;                           // earned by the landing that finishes it
 };
 
+void PrintTo(const LandingCase& c, std::ostream* os) { *os << "round " << c.round; }
+
 class TileRules : public ::testing::TestWithParam<LandingCase> {};
 
 // The hero goes back and forth between tiles 1 and 3; every landing on tile 3
@@ -84,6 +86,8 @@ struct CaptureCase {
   const char* name;
   bool snake;  // otherwise the fruit waits there
 };
+
+void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.name; }
 
 class JumpOntoAPiece : public ::testing::TestWithParam<CaptureCase> {};
 
@@ -340,6 +344,8 @@ struct BonusCase {
   int fruitTile;
   int units;
 };
+
+void PrintTo(const BonusCase& c, std::ostream* os) { *os << c.name; }
 
 class RoundBonus : public ::testing::TestWithParam<BonusCase> {};
 

@@ -157,7 +157,9 @@ TEST_F(ScoreFile, ScoreGoesBelowEveryEqualOneAndPushesTheLastOut) {
     ASSERT_EQ(finishGame(c.score, "y", "NEW"), Stage::mainMenu);
     EXPECT_EQ(g_->state.highNames, c.names);
     for (int i = 0; i < 5; ++i) {
-      if (c.names[i] == "NEW") EXPECT_EQ(g_->state.highScores[i], c.score);
+      if (c.names[i] == "NEW") {
+        EXPECT_EQ(g_->state.highScores[i], c.score);
+      }
     }
   }
 }
