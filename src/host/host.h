@@ -74,6 +74,15 @@ class Host {
 void convertFrame(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>& colours,
                   std::span<std::uint32_t> out);
 
+// Keeping the game clock in step with real time. The origin is the real
+// time (us) at which the game clock stood at 0. Returns how long real time
+// must still run before it reaches `gameUs` (negative: it is already past).
+// When real time has run more than `maxLagUs` past the game (a dragged
+// window, a stalled machine), the origin moves so that the game goes on
+// from now at its normal pace instead of rushing to catch up.
+std::int64_t paceAhead(std::int64_t& originUs, std::int64_t gameUs, std::int64_t realUs,
+                       std::int64_t maxLagUs);
+
 struct WindowOptions {
   bool fullscreen = false;
   int scale = 0;  // 0: pick a size that fits the desktop

@@ -1,11 +1,81 @@
+#include <cstdio>
+#include <exception>
 #include <iostream>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "play/game.h"
+#include "services/clock.h"
+#include "services/errors.h"
+#include "services/png.h"
+#include "services/recording.h"
 #include "shell/options.h"
+#include "shell/shell.h"
+
+namespace {
+
+using namespace zq;
+
+// Input sources and logs named on the command line. A faulty replay is a
+// faulty argument.
+bool wireRecordings(Game& g, const shell::Options& o) {
+  try {
+    if (o.replay) services::loadReplay(g.m, *o.replay);
+    if (o.record) services::startRecording(g.m, *o.record);
+    if (o.soundLog) services::startSoundLog(g.m, *o.soundLog);
+  } catch (const services::ReplayError& e) {
+    std::cerr << "zq: " << o.replay->string() << ":" << e.line() << ": " << e.what() << "\n";
+    return false;
+  } catch (const std::exception& e) {
+    std::cerr << "zq: " << e.what() << "\n";
+    return false;
+  }
+  if (o.untilMs) {
+    g.m.clock.untilUs = *o.untilMs * 1000;
+  } else if (o.headless && o.replay) {
+    g.m.clock.untilUs = services::replayEndUs(g.m);
+  }
+  return true;
+}
+
+int finish(Game& g, const shell::Options& o, int status) {
+  if (!o.screenshot) return status;
+  try {
+    services::writeScreenshot(g.m.screen, *o.screenshot);
+  } catch (const std::exception& e) {
+    std::cerr << "zq: " << e.what() << "\n";
+    return status == 0 ? 1 : status;
+  }
+  return status;
+}
+
+int run(Game& g, const shell::Options& o) {
+  try {
+    shell::startUp(g);
+    // Until the stages are in, the start-up picture stays until the run ends.
+    for (;;) services::pause(g.m, 1000);
+  } catch (const services::RunEnded&) {
+    return finish(g, o, 0);
+  } catch (const services::QuitRequested&) {
+    return finish(g, o, 0);
+  } catch (const services::ServiceError& e) {
+    const std::string report = "error " + std::to_string(e.number()) + ": " + e.what();
+    std::cerr << "zq: " << report << "\n";
+    g.m.host->showError("zq", report);
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "zq: " << e.what() << "\n";
+    g.m.host->showError("zq", e.what());
+    return 1;
+  }
+  return finish(g, o, 0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  using namespace zq;
   std::vector<std::string_view> args(argv + 1, argv + argc);
   shell::Options options;
   try {
@@ -22,5 +92,22 @@ int main(int argc, char** argv) {
     std::cout << "zq " << ZQ_VERSION << "\n";
     return 0;
   }
-  return 0;
+
+  // The display comes first: without it nothing else happens, and no file
+  // is read or written.
+  std::unique_ptr<host::Host> host;
+  if (options.headless) {
+    host = host::openHeadlessHost();
+  } else {
+    std::string error;
+    host = host::openSdlHost(options.window, error);
+    if (!host) {
+      std::fputs("Color Graphics card not available\n", stdout);
+      return 1;
+    }
+  }
+  auto game = std::make_unique<Game>();
+  game->m.host = std::move(host);
+  if (!wireRecordings(*game, options)) return 2;
+  return run(*game, options);
 }

@@ -1,0 +1,13 @@
+#include "host/host.h"
+
+namespace zq::host {
+
+std::int64_t paceAhead(std::int64_t& originUs, std::int64_t gameUs, std::int64_t realUs,
+                       std::int64_t maxLagUs) {
+  const std::int64_t ahead = gameUs - (realUs - originUs);
+  if (ahead >= -maxLagUs) return ahead;
+  originUs -= ahead;
+  return 0;
+}
+
+}  // namespace zq::host
