@@ -137,8 +137,10 @@ constexpr std::array<Glyph, characterCount> buildGlyphs() {
       std::string_view art = glyphArt[block * 8 + row];
       std::uint8_t bits = 0;
       for (int x = 0; x < 8; ++x) {
-        if (art[static_cast<std::size_t>(column + x)] == '#')
+        int at = column + x;
+        if (art[static_cast<std::size_t>(at)] == '#') {
           bits |= static_cast<std::uint8_t>(0x80 >> x);
+        }
       }
       glyphs[static_cast<std::size_t>(c)][static_cast<std::size_t>(row)] = bits;
     }

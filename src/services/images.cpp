@@ -79,9 +79,8 @@ void placeImage(Machine& m, int x, int y, std::span<const std::uint8_t> image) {
   int firstRow = std::max(0, -y);
   for (int row = firstRow; row < height; ++row) {
     const std::uint8_t* in = &image[headerBytes + bytesPerRow * static_cast<std::size_t>(row)];
-    int rowStart = (y + row) * screenWidth + x;
     for (int col = firstCol; col < width; ++col) {
-      s.pixels[static_cast<std::size_t>(rowStart + col)] ^=
+      s.pixels[detail::pixelIndex(x + col, y + row)] ^=
           static_cast<std::uint8_t>((in[col / 4] >> (6 - 2 * (col % 4))) & 3);
     }
   }

@@ -92,7 +92,7 @@ void locate(Machine& m, int row, int column, int /*cursorVisible*/, int /*firstS
 
 int pixelAt(const Screen& s, int x, int y) {
   if (!detail::onScreen(x, y)) return 0;
-  return s.pixels[static_cast<std::size_t>(y * screenWidth + x)];
+  return s.pixels[detail::pixelIndex(x, y)];
 }
 
 void detail::line(Screen& s, int x1, int y1, int x2, int y2, int colour) {

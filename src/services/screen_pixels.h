@@ -13,10 +13,17 @@ inline bool onScreen(int x, int y) {
   return x >= 0 && x < screenWidth && y >= 0 && y < screenHeight;
 }
 
+inline constexpr std::size_t pixelCount = std::size_t{screenWidth} * screenHeight;
+
+// Where the pixel (x, y) of the screen is kept; both within the screen.
+inline std::size_t pixelIndex(int x, int y) {
+  return static_cast<std::size_t>(y) * screenWidth + static_cast<std::size_t>(x);
+}
+
 // Sets a pixel; pixels off the screen are clipped.
 inline void plot(Screen& s, int x, int y, int colour) {
   if (!onScreen(x, y)) return;
-  s.pixels[static_cast<std::size_t>(y * screenWidth + x)] = static_cast<std::uint8_t>(colour);
+  s.pixels[pixelIndex(x, y)] = static_cast<std::uint8_t>(colour);
   s.changed = true;
 }
 

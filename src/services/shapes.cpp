@@ -166,7 +166,7 @@ void paintRegion(Machine& m, int x, int y, int fillColour, int borderColour) {
   auto* px = s.pixels.data();
   // The pixels already filled, one bit each: the fill colour alone cannot
   // tell them, as the area may hold that colour before the fill.
-  std::bitset<screenWidth * screenHeight> done;
+  std::bitset<detail::pixelCount> done;
   auto open = [&](int i) { return px[i] != border && !done[static_cast<std::size_t>(i)]; };
 
   // Scanline fill: each seed grows into the run of its row, and the rows

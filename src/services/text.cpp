@@ -14,7 +14,7 @@ constexpr int cellSize = 8;
 constexpr int windowRows = 24;
 
 void scrollWindow(Screen& s) {
-  auto rowBytes = static_cast<std::size_t>(screenWidth * cellSize);
+  auto rowBytes = detail::pixelIndex(0, cellSize);
   auto* top = s.pixels.data();
   std::copy(top + rowBytes, top + rowBytes * windowRows, top);
   std::fill(top + rowBytes * (windowRows - 1), top + rowBytes * windowRows, std::uint8_t{0});
@@ -37,7 +37,7 @@ void drawCharacter(Screen& s, unsigned char c) {
   int left = (s.cursorColumn - 1) * cellSize;
   int top = (s.cursorRow - 1) * cellSize;
   for (int y = 0; y < cellSize; ++y) {
-    auto* p = &s.pixels[static_cast<std::size_t>((top + y) * screenWidth + left)];
+    auto* p = &s.pixels[detail::pixelIndex(left, top + y)];
     for (int x = 0; x < cellSize; ++x) {
       p[x] = (rows[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0 ? 3 : 0;
     }
@@ -55,8 +55,8 @@ void writeCharacters(Screen& s, std::string_view text) {
 // A text that does not fit in the rest of the row starts on the next one,
 // unless the cursor is already at the row's start.
 void wrapBefore(Screen& s, std::size_t length) {
-  auto left = static_cast<std::size_t>(textColumns - s.cursorColumn + 1);
-  if (length > left && s.cursorColumn != 1) newRow(s);
+  int left = textColumns - s.cursorColumn + 1;
+  if (length > static_cast<std::size_t>(left) && s.cursorColumn != 1) newRow(s);
 }
 
 bool isTextFieldAt(std::string_view format, std::size_t i, std::size_t& width) {
