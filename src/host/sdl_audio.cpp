@@ -8,11 +8,20 @@
 #include <array>
 #include <atomic>
 #include <span>
+#include <string>
 
 #include "host/sdl_parts.h"
 #include "host/tone_render.h"
 
 namespace zq::host::sdl {
+namespace {
+
+std::string soundError() {
+  const char* why = SDL_GetError();
+  return why != nullptr && *why != '\0' ? why : "no sound device";
+}
+
+}  // namespace
 
 struct Audio::Impl {
   static constexpr std::uint64_t ringSize = 1024;  // well above the game's 256 queued sounds
@@ -84,7 +93,7 @@ Audio::~Audio() {
 
 bool Audio::open(std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = std::string("no sound device: ") + SDL_GetError();
+    error = soundError();
     return false;
   }
   impl_->subsystem = true;
@@ -99,7 +108,7 @@ bool Audio::open(std::string& error) {
   // No changes allowed: SDL converts to whatever the device plays.
   impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (impl_->device == 0) {
-    error = std::string("no sound device: ") + SDL_GetError();
+    error = soundError();
     return false;
   }
   SDL_PauseAudioDevice(impl_->device, 0);
