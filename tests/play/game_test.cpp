@@ -15,6 +15,8 @@ namespace {
 std::atomic<long> liveAllocations{0};
 }
 
+// The replaced operators take their blocks from malloc, so free is right.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 // Counts the blocks alive on the heap, for the test of a long run.
 void* operator new(std::size_t size) {
   void* p = std::malloc(size == 0 ? 1 : size);
