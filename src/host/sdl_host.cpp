@@ -22,6 +22,12 @@ constexpr double pixelAspect = 1.2;
 constexpr std::int64_t maxLagUs = 100'000;
 // While waiting, never sleep longer than this before pumping events again.
 constexpr int maxSleepMs = 50;
+// Nor shorter: a key poll moves the game clock by half a millisecond, and
+// waking for each one would keep the processor busy. The few milliseconds
+// the game then runs behind are made up by the polls that follow.
+constexpr int minSleepMs = 4;
+// The desktop's events are fetched at most this often while the game runs.
+constexpr std::int64_t pumpEveryUs = 2'000;
 
 std::int64_t realUs() {
   static const double usPerCount = 1e6 / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -106,23 +112,22 @@ class SdlHost final : public Host {
   }
 
   void waitUntil(std::int64_t gameUs) override {
-    pump();
+    pump(false);
     std::int64_t ahead = paceAhead(originUs_, gameUs, realUs(), maxLagUs);
     while (ahead > 0) {
-      // Round the sleep up to whole milliseconds: the next few clock steps
-      // then find real time already there and cost no wake-up at all.
-      const int ms = static_cast<int>(std::min<std::int64_t>((ahead + 999) / 1000, maxSleepMs));
+      const int ms =
+          static_cast<int>(std::clamp<std::int64_t>((ahead + 999) / 1000, minSleepMs, maxSleepMs));
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, ms) != 0) {
         handle(event);
-        pump();
+        pump(true);
       }
       ahead = paceAhead(originUs_, gameUs, realUs(), maxLagUs);
     }
   }
 
   void takeEvents(std::vector<Event>& out) override {
-    pump();
+    pump(false);
     out.insert(out.end(), pending_.begin(), pending_.end());
     pending_.clear();
   }
@@ -150,7 +155,10 @@ class SdlHost final : public Host {
     return std::max(1, std::min(byWidth, byHeight));
   }
 
-  void pump() {
+  void pump(bool always) {
+    const std::int64_t now = realUs();
+    if (!always && now - lastPumpUs_ < pumpEveryUs) return;
+    lastPumpUs_ = now;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) handle(event);
   }
@@ -302,6 +310,7 @@ class SdlHost final : public Host {
   std::array<Rgb, 4> colours_{};
   bool haveFrame_ = false;
   std::int64_t originUs_ = 0;
+  std::int64_t lastPumpUs_ = 0;
 };
 
 }  // namespace

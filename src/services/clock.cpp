@@ -17,8 +17,9 @@ void advanceClock(Machine& m, std::int64_t us) {
   clock.nowUs = target;
   m.host->waitUntil(clock.nowUs);
   soundClockMoved(m);
-  if (ending) throw RunEnded{};
+  // Input due at the very end (a recording's last screenshot) is still taken.
   takeInput(m);
+  if (ending) throw RunEnded{};
 }
 
 void pause(Machine& m, int n) {

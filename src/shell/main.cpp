@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "play/game.h"
-#include "services/clock.h"
 #include "services/errors.h"
 #include "services/png.h"
 #include "services/recording.h"
@@ -18,17 +17,14 @@ namespace {
 
 using namespace zq;
 
-// Input sources and logs named on the command line. A faulty replay is a
-// faulty argument.
+// Input sources and logs named on the command line. A faulty replay, or a
+// file that cannot be opened, is a faulty argument.
 bool wireRecordings(Game& g, const shell::Options& o) {
   try {
     if (o.replay) services::loadReplay(g.m, *o.replay);
     if (o.record) services::startRecording(g.m, *o.record);
     if (o.soundLog) services::startSoundLog(g.m, *o.soundLog);
-  } catch (const services::ReplayError& e) {
-    std::cerr << "zq: " << o.replay->string() << ":" << e.line() << ": " << e.what() << "\n";
-    return false;
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // a replay's faulty line is named with its number
     std::cerr << "zq: " << e.what() << "\n";
     return false;
   }
@@ -54,8 +50,7 @@ int finish(Game& g, const shell::Options& o, int status) {
 int run(Game& g, const shell::Options& o) {
   try {
     shell::startUp(g);
-    // Until the stages are in, the start-up picture stays until the run ends.
-    for (;;) services::pause(g.m, 1000);
+    shell::runStages(g, play::Stage::titleSequence);
   } catch (const services::RunEnded&) {
     return finish(g, o, 0);
   } catch (const services::QuitRequested&) {

@@ -1,5 +1,6 @@
 #include "board/board.h"
 #include "play/game.h"
+#include "scores/scores.h"
 #include "services/clock.h"
 #include "services/input.h"
 #include "services/screen.h"
@@ -28,6 +29,7 @@ void startUp(Game& g) {
   services::clearScreen(m);
 
   // Failures from here on go to the handler in main.
+  scores::loadHighScores(g);
   s.keyUpRight = "8";
   s.keyUpLeft = "7";
   s.keyDownLeft = "4";

@@ -1,0 +1,134 @@
+// The program as a player or a script meets it: arguments, exit statuses,
+// messages, and the files it leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../support/program_run.h"
+#include "services/png.h"
+
+namespace zq::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(Program, WithoutADisplayItSaysSoAndTouchesNoFile) {
+  TempFolder folder;
+  const ProgramRun run =
+      runGame(folder.path(), "", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "Color Graphics card not available\n");
+  EXPECT_TRUE(filesIn(folder.path()).empty()) << "left " << filesIn(folder.path()).front();
+
+  // A score file that is there stays exactly as it was.
+  writeText(folder / "ZQ.SCO", "damaged");
+  const auto before = fs::last_write_time(folder / "ZQ.SCO");
+  EXPECT_EQ(
+      runGame(folder.path(), "", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11").status,
+      1);
+  EXPECT_EQ(readText(folder / "ZQ.SCO"), "damaged");
+  EXPECT_EQ(fs::last_write_time(folder / "ZQ.SCO"), before);
+}
+
+TEST(Program, FaultyArgumentsAreNamedWithTheUsageAndEndWithStatus2) {
+  struct Case {
+    std::string arguments;
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {"--bogus", "--bogus"},           {"extra", "extra"},
+      {"--scale 0", "--scale"},         {"--until soon --headless", "--until"},
+      {"--screenshot", "--screenshot"}, {"--headless", "--headless"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const ProgramRun run = runGame(folder.path(), c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(run.err.rfind("zq: ", 0), 0U) << c.arguments << ": " << run.err;
+    EXPECT_NE(run.err.substr(0, run.err.find('\n')).find(c.named), std::string::npos)
+        << c.arguments << ": " << run.err;
+    EXPECT_NE(run.err.find("usage: zq"), std::string::npos) << c.arguments;
+    EXPECT_TRUE(run.out.empty()) << c.arguments;
+    EXPECT_FALSE(fs::exists(folder / "ZQ.SCO")) << c.arguments;
+  }
+}
+
+TEST(Program, HelpAndVersionPrintAndEnd) {
+  TempFolder folder;
+  const ProgramRun help = runGame(folder.path(), "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: zq", 0), 0U);
+  EXPECT_NE(help.out.find("--sound-log"), std::string::npos);
+  const ProgramRun version = runGame(folder.path(), "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("zq ") + ZQ_VERSION + "\n");
+  EXPECT_FALSE(fs::exists(folder / "ZQ.SCO"));
+}
+
+TEST(Program, AHeadlessRunEndsAtItsTimeWithTheScreenshotAndTheScoreFile) {
+  TempFolder folder;
+  const ProgramRun run = runGame(folder.path(), "--headless --until 1000 --screenshot end.png");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  const services::RgbImage shot = services::readPng(folder / "end.png");
+  EXPECT_EQ(shot.width, 320);
+  EXPECT_EQ(shot.height, 200);
+  EXPECT_EQ(readText(folder / "ZQ.SCO").size(), 36U);
+}
+
+TEST(Program, AHeadlessReplayEndsAtItsLastLineAndTakesIt) {
+  TempFolder folder;
+  writeText(folder / "in.txt", "500 key x\n1500 shot last.png\n");
+  const ProgramRun run =
+      runGame(folder.path(), "--headless --replay in.txt --screenshot end.png", "timeout 60");
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(fs::exists(folder / "last.png"));
+  // The run ended at the shot: both pictures are of the same moment.
+  EXPECT_EQ(services::readPng(folder / "last.png").rgb, services::readPng(folder / "end.png").rgb);
+}
+
+TEST(Program, AFaultyReplayIsRefusedWithItsLineNumber) {
+  TempFolder folder;
+  writeText(folder / "in.txt", "100 key a\n200 key b\n300 wobble\n");
+  const ProgramRun run = runGame(folder.path(), "--headless --replay in.txt");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("line 3"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(folder / "ZQ.SCO"));
+
+  const ProgramRun missing = runGame(folder.path(), "--headless --replay nothing.txt");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("nothing.txt"), std::string::npos) << missing.err;
+}
+
+TEST(Program, AServiceFailureIsReportedWithItsNumberAndEndsWithStatus1) {
+  TempFolder folder;
+  // A score file cut short after the first name: reading its score fails.
+  writeText(folder / "ZQ.SCO", "ANN\r\n");
+  const ProgramRun run = runGame(folder.path(), "--headless --until 3000 --screenshot end.png");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("zq: error 62: ", 0), 0U) << run.err;
+  EXPECT_EQ(readText(folder / "ZQ.SCO"), "ANN\r\n");
+  EXPECT_FALSE(fs::exists(folder / "end.png"));
+}
+
+TEST(Program, AScreenshotThatCannotBeWrittenFailsTheRun) {
+  TempFolder folder;
+  const ProgramRun run =
+      runGame(folder.path(), "--headless --until 100 --screenshot no/such/folder/end.png");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("no/such/folder/end.png"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace zq::testing
