@@ -1,6 +1,7 @@
 // Text on the graphics screen: the 40 x 25 grid, its scrolling window of
 // rows 1 to 24 and the fixed row 25, and the two number formats.
 
+#include <algorithm>
 #include <string>
 
 #include "services/machine.h"
