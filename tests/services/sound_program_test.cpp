@@ -24,9 +24,10 @@ TEST(GameSoundLog, StartUpEndsWithTwoToneTicksOneAfterTheOther) {
   std::string pattern = (fs::temp_directory_path() / "zq-sound-run-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   fs::path folder = pattern;
-  std::string first = soundLogOfRun(folder, "--until 4000");
+  // The title scene's first note follows at 2609.851 ms.
+  std::string first = soundLogOfRun(folder, "--until 2600");
   fs::remove(folder / "sound.txt");
-  std::string second = soundLogOfRun(folder, "--until 4000");
+  std::string second = soundLogOfRun(folder, "--until 2600");
   fs::remove_all(folder);
   // 80 Hz for a tick after the start-up picture's 2.5 s, then 90 Hz for a
   // tick starting exactly 32 units (54.925 ms) later.
