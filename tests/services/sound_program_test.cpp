@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -30,8 +31,14 @@ TEST(GameSoundLog, StartUpEndsWithTwoToneTicksOneAfterTheOther) {
   std::string second = soundLogOfRun(folder, "--until 2600");
   fs::remove_all(folder);
   // 80 Hz for a tick after the start-up picture's 2.5 s, then 90 Hz for a
-  // tick starting exactly 32 units (54.925 ms) later.
-  EXPECT_EQ(first, "2500.000 80 32\n2554.925 90 32\n");
+  // tick starting exactly 32 units (54.925 ms) later; the title's notes
+  // queue behind the second tone.
+  const std::string startUp = "2500.000 80 32\n2554.925 90 32\n";
+  ASSERT_EQ(first.substr(0, startUp.size()), startUp) << first;
+  std::istringstream after(first.substr(startUp.size()));
+  double nextMs = 0;
+  ASSERT_TRUE(after >> nextMs) << first;
+  EXPECT_GE(nextMs, 2609.851);
   EXPECT_EQ(second, first);
 }
 
