@@ -25,10 +25,9 @@ TEST(GameSoundLog, StartUpEndsWithTwoToneTicksOneAfterTheOther) {
   std::string pattern = (fs::temp_directory_path() / "zq-sound-run-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   fs::path folder = pattern;
-  // The title scene's first note follows at 2609.851 ms.
-  std::string first = soundLogOfRun(folder, "--until 2600");
+  std::string first = soundLogOfRun(folder, "--until 4000");
   fs::remove(folder / "sound.txt");
-  std::string second = soundLogOfRun(folder, "--until 2600");
+  std::string second = soundLogOfRun(folder, "--until 4000");
   fs::remove_all(folder);
   // 80 Hz for a tick after the start-up picture's 2.5 s, then 90 Hz for a
   // tick starting exactly 32 units (54.925 ms) later; the title's notes
