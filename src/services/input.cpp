@@ -1,5 +1,6 @@
 #include "services/input.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,16 @@ void checkArgument(bool ok, const std::string& message) {
   if (!ok) fail(errorInvalidArgument, message);
 }
 
+// Blanks one character cell; printing a space there could scroll the window.
+void clearCell(Screen& s, int row, int column) {
+  constexpr int cell = 8;
+  for (int y = 0; y < cell; ++y) {
+    auto start = s.pixels.begin() + ((row - 1) * cell + y) * screenWidth + (column - 1) * cell;
+    std::fill(start, start + cell, std::uint8_t{0});
+  }
+  s.changed = true;
+}
+
 void refuse(Machine& m) { playTone(m, refuseFrequency, refuseTicks); }
 
 }  // namespace
@@ -158,8 +169,8 @@ std::string readLine(Machine& m, std::string_view prompt) {
     auto [row, column] = shownAt.back();
     shownAt.pop_back();
     line.pop_back();
-    locate(m, row, column);
-    printText(m, " ");
+    if (row < 1) return;  // scrolled off the top
+    clearCell(m.screen, row, column);
     locate(m, row, column);
   };
   for (;;) {
@@ -179,9 +190,17 @@ std::string readLine(Machine& m, std::string_view prompt) {
         eraseLast();
       }
     } else if (key.size() == 1 && c >= 32 && c <= 126 && line.size() < lineLimit) {
-      shownAt.emplace_back(m.screen.cursorRow, m.screen.cursorColumn);
+      int row = m.screen.cursorRow;
+      int column = m.screen.cursorColumn;
+      shownAt.emplace_back(row, column);
       line += key;
       printText(m, key);
+      // The last column of row 24 or 25 scrolls the text window (rows 1 to 24) up.
+      if (column == textColumns && row >= textRows - 1) {
+        for (auto& shown : shownAt) {
+          if (shown.first < textRows) --shown.first;
+        }
+      }
     } else {
       refuse(m);
     }
