@@ -298,7 +298,12 @@ void loadReplay(Machine& m, const std::filesystem::path& file) {
   if (!in) throw std::runtime_error("cannot read the replay file " + file.string());
   std::ostringstream text;
   text << in.rdbuf();
-  m.recording.replay = parseReplay(text.str());
+  try {
+    m.recording.replay = parseReplay(text.str());
+  } catch (const ReplayError& e) {
+    throw ReplayError(e.line(),
+                      file.string() + " line " + std::to_string(e.line()) + ": " + e.what());
+  }
   m.recording.nextReplay = 0;
 }
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "play/game.h"
 #include "services/recording.h"
 
 namespace zq::services {
@@ -204,6 +209,25 @@ TEST(ReplayTest, AWrittenLineReadsBackAsTheSameLine) {
     ASSERT_EQ(parsed.size(), 1U);
     EXPECT_EQ(formatReplayLine(parsed[0]), text);
   }
+}
+
+TEST(ReplayTest, AFaultyReplayFileIsNamedWithTheLine) {
+  auto g = std::make_unique<Game>();
+  std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("zq-replay-" + std::to_string(getpid()) + ".txt");
+  std::ofstream(file) << "# fine\n100 key a\n50 key b\n";
+  try {
+    loadReplay(g->m, file);
+    ADD_FAILURE() << "accepted";
+  } catch (const ReplayError& e) {
+    EXPECT_EQ(e.line(), 3);
+    EXPECT_EQ(std::string(e.what()), file.string() + " line 3: the time goes backwards");
+  }
+  std::ofstream(file) << "100 key a\n150 key b\n";
+  loadReplay(g->m, file);
+  std::filesystem::remove(file);
+  EXPECT_EQ(g->m.recording.replay.size(), 2U);
+  EXPECT_EQ(replayEndUs(g->m), 150'000);
 }
 
 }  // namespace
