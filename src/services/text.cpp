@@ -114,7 +114,9 @@ void printText(Machine& m, std::string_view text, bool endOfLine) {
 
 void printNumber(Machine& m, int n) {
   Screen& s = m.screen;
-  std::string text = (n >= 0 ? " " : "") + std::to_string(n) + " ";
+  std::string text(n >= 0 ? 1 : 0, ' ');  // the sign's place
+  text += std::to_string(n);
+  text += ' ';
   wrapBefore(s, text.size());
   writeCharacters(s, text);
 }
