@@ -338,6 +338,40 @@ TEST(Fruit, RollsOneRowAPassAndLeavesTheBoardOnTheSeventh) {
   EXPECT_EQ(heights, (std::vector<int>{22, 36, 50, 64, 78, 92, 0}));
 }
 
+// A hero away from the apex, in a round where a fruit starts on every pass.
+std::unique_ptr<Game> heroOnTileFive() {
+  auto g = testing::newGame();
+  testing::beginRound(*g, 20);
+  testing::keepPiecesAway(*g);
+  g->m.keyboard.queue.push_back("5");
+  EXPECT_EQ(play::roundPass(*g), std::nullopt);
+  g->m.keyboard.queue.push_back("4");
+  EXPECT_EQ(play::roundPass(*g), std::nullopt);
+  EXPECT_EQ(g->state.heroTile, 5);
+  g->state.fruitThreshold = -1.0F;
+  return g;
+}
+
+TEST(Fruit, LeavingTheBoardMakesRoomForANewOneInTheSamePass) {
+  auto g = heroOnTileFive();
+  testing::putFruitOn(*g, 25);
+  ASSERT_EQ(play::roundPass(*g), std::nullopt);
+  EXPECT_EQ(g->state.fruitTile, 1);
+  EXPECT_EQ(g->state.fruitY, 8);
+}
+
+TEST(Fruit, StartingOnTheSnakeKnocksItOffAtOnce) {
+  auto g = heroOnTileFive();
+  testing::putSnakeOn(*g, 1);
+  g->state.lastSnakeMove = g->state.passCount;
+  g->state.snakeMoveInterval = 100;
+  int score = g->state.score;
+  g->m.keyboard.queue.push_back(" ");  // not a jump: read by the pass, then the prompt's
+  testing::pressAfter(*g, 5000, "space");
+  ASSERT_EQ(play::roundPass(*g), Stage::startPlay);
+  EXPECT_EQ(g->state.score, score + 50 * 20);
+}
+
 struct BonusCase {
   const char* name;
   int snakeTile;
