@@ -2,7 +2,8 @@
 # Makes the golden pictures in tests/golden/ again. Each NAME.args there
 # holds the arguments of a run of the game (headless, with its --until or
 # --replay; $GOLDEN stands for the golden folder) whose final screen becomes
-# NAME.png. Without names every golden is made again; with names only those.
+# NAME.png; a score table tests/fixtures/NAME.sco is the run's "ZQ.SCO".
+# Without names every golden is made again; with names only those.
 # Look at each new picture before committing it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +18,8 @@ if [ "${#names[@]}" -eq 0 ]; then
 fi
 for name in "${names[@]}"; do
   work="$(mktemp -d)"
+  scores="$PWD/tests/fixtures/$name.sco"
+  if [ -f "$scores" ]; then cp "$scores" "$work/ZQ.SCO"; fi
   args="$(sed "s|\$GOLDEN|'$golden'|g" "$golden/$name.args")"
   (cd "$work" && eval "\"\$zq\" $args --screenshot shot.png")
   cp "$work/shot.png" "$golden/$name.png"
