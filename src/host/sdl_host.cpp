@@ -52,7 +52,6 @@ class SdlHost final : public Host {
   SdlHost& operator=(const SdlHost&) = delete;
 
   bool open(std::string& error) {
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       error = SDL_GetError();
       return false;
