@@ -41,8 +41,8 @@ bool apply(Machine& m, const host::Event& e) {
     case host::EventKind::stick:
       if (!validStick(e.stick)) return false;
       j.attached[e.stick] = true;
-      j.current[2 * e.stick] = e.x;
-      j.current[2 * e.stick + 1] = e.y;
+      j.current[2 * static_cast<std::size_t>(e.stick)] = e.x;
+      j.current[2 * static_cast<std::size_t>(e.stick) + 1] = e.y;
       return true;
     case host::EventKind::button:
       if (!validStick(e.stick)) return false;
@@ -87,7 +87,9 @@ void checkArgument(bool ok, const std::string& message) {
 void clearCell(Screen& s, int row, int column) {
   constexpr int cell = 8;
   for (int y = 0; y < cell; ++y) {
-    auto start = s.pixels.begin() + ((row - 1) * cell + y) * screenWidth + (column - 1) * cell;
+    std::ptrdiff_t offset = static_cast<std::ptrdiff_t>((row - 1) * cell + y) * screenWidth +
+                            static_cast<std::ptrdiff_t>(column - 1) * cell;
+    auto start = s.pixels.begin() + offset;
     std::fill(start, start + cell, std::uint8_t{0});
   }
   s.changed = true;
@@ -130,7 +132,7 @@ int readStick(Machine& m, int axis) {
   Joysticks& j = m.sticks;
   if (axis == 0) {
     // A stick that is not plugged in does not answer: its axes keep their values.
-    for (int s = 0; s < 2; ++s) {
+    for (std::size_t s = 0; s < 2; ++s) {
       if (!j.attached[s]) continue;
       j.axes[2 * s] = j.current[2 * s];
       j.axes[2 * s + 1] = j.current[2 * s + 1];
