@@ -113,7 +113,8 @@ class SdlHost final : public Host {
   void waitUntil(std::int64_t gameUs) override {
     pump(false);
     std::int64_t ahead = paceAhead(originUs_, gameUs, realUs(), maxLagUs);
-    while (ahead > 0) {
+    // A closed window ends the wait at once: the game takes the quit next.
+    while (ahead > 0 && !quitPending_) {
       const int ms =
           static_cast<int>(std::clamp<std::int64_t>((ahead + 999) / 1000, minSleepMs, maxSleepMs));
       SDL_Event event;
@@ -165,11 +166,11 @@ class SdlHost final : public Host {
   void handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        pending_.push_back(Event{.kind = EventKind::quit});
+        quit();
         return;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-          pending_.push_back(Event{.kind = EventKind::quit});
+          quit();
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                    event.window.event == SDL_WINDOWEVENT_RESTORED) {
@@ -190,6 +191,11 @@ class SdlHost final : public Host {
         break;
     }
     input_->handle(event, pending_);
+  }
+
+  void quit() {
+    pending_.push_back(Event{.kind = EventKind::quit});
+    quitPending_ = true;
   }
 
   static bool isWindowKey(const SDL_Keysym& key) {
@@ -310,6 +316,7 @@ class SdlHost final : public Host {
   bool haveFrame_ = false;
   std::int64_t originUs_ = 0;
   std::int64_t lastPumpUs_ = 0;
+  bool quitPending_ = false;
 };
 
 }  // namespace
