@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -63,6 +64,7 @@ struct GameCount {
   long blocksInPasses = 0;  // passes that go on with the round
   long endingPasses = 0;    // a fall, capture or won round, with its prompt
   long blocksInEndingPasses = 0;
+  std::chrono::nanoseconds inPasses{0};  // time of the passes that go on
 };
 
 // One game that plays itself, from the round 1 screen back to the menu. The
@@ -83,7 +85,9 @@ GameCount playOneGame(zq::Game& g) {
         }
         for (;;) {
           long before = heapBlocks;
+          auto started = std::chrono::steady_clock::now();
           auto next = zq::play::roundPass(g);
+          auto took = std::chrono::steady_clock::now() - started;
           if (next) {
             ++count.endingPasses;
             count.blocksInEndingPasses += heapBlocks - before;
@@ -92,6 +96,7 @@ GameCount playOneGame(zq::Game& g) {
           }
           ++count.passes;
           count.blocksInPasses += heapBlocks - before;
+          count.inPasses += took;
         }
         break;
       case Stage::roundAdvance:
@@ -117,12 +122,16 @@ void autopilotGames(benchmark::State& state) {
     total.blocksInPasses += c.blocksInPasses;
     total.endingPasses += c.endingPasses;
     total.blocksInEndingPasses += c.blocksInEndingPasses;
+    total.inPasses += c.inPasses;
   }
   auto all = static_cast<double>(total.passes + total.endingPasses);
   state.counters["passes_per_s"] = benchmark::Counter(all, benchmark::Counter::kIsRate);
   state.counters["passes_per_game"] = benchmark::Counter(all, benchmark::Counter::kAvgIterations);
   state.counters["heap_blocks_per_pass"] =
       static_cast<double>(total.blocksInPasses) / static_cast<double>(total.passes);
+  state.counters["us_per_pass"] =
+      std::chrono::duration<double, std::micro>(total.inPasses).count() /
+      static_cast<double>(total.passes);
   state.counters["heap_blocks_per_ending_pass"] =
       static_cast<double>(total.blocksInEndingPasses) / static_cast<double>(total.endingPasses);
 }
