@@ -100,8 +100,10 @@ void refuse(Machine& m) { playTone(m, refuseFrequency, refuseTicks); }
 }  // namespace
 
 void takeInput(Machine& m) {
-  std::vector<host::Event> events;
   Recording& r = m.recording;
+  if (m.clock.nowUs == r.lastTakenUs) return;
+  r.lastTakenUs = m.clock.nowUs;
+  std::vector<host::Event> events;
   while (r.nextReplay < r.replay.size() && r.replay[r.nextReplay].us <= m.clock.nowUs) {
     const ReplayLine& line = r.replay[r.nextReplay++];
     if (line.shot) {

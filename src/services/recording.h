@@ -23,6 +23,9 @@ struct Recording {
   std::unique_ptr<std::ostream> record;    // --record: events as the game took them
   std::vector<ReplayLine> replay;          // --replay: fed back at their times
   std::size_t nextReplay = 0;
+  // The clock time at which input was last taken: input is taken once per
+  // clock time, so a recorded time names one moment of the game.
+  std::int64_t lastTakenUs = -1;
   std::unique_ptr<std::ostream> soundLog;  // --sound-log: one line per sound as it starts
 };
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,22 @@ TEST_F(InputTest, EventsAreRecordedAtTheTimeTheGameTookThemAndReplayTheSame) {
   EXPECT_EQ(readStick(again->m, 0), 0);
   EXPECT_EQ(readStick(again->m, 3), 34);
   EXPECT_TRUE(readButton(again->m, 3));
+}
+
+TEST_F(InputTest, InputIsTakenOncePerClockTimeSoARecordedTimeIsOneMoment) {
+  auto host = std::make_unique<ScriptedHost>();
+  ScriptedHost &scripted = *host;
+  m.host = std::move(host);
+  auto log = std::make_unique<std::ostringstream>();
+  std::ostringstream &recorded = *log;
+  m.recording.record = std::move(log);
+  runTo(1000);
+  scripted.pending = {host::Event{host::EventKind::key, 'k'}};
+  advanceClock(m, 0);
+  EXPECT_TRUE(m.keyboard.queue.empty()) << "the clock has not moved";
+  advanceClock(m, 500);
+  ASSERT_EQ(m.keyboard.queue.size(), 1U);
+  EXPECT_EQ(recorded.str(), "1.5 key k\n");
 }
 
 TEST_F(InputTest, ClosingTheWindowEndsTheRun) {
