@@ -1,10 +1,13 @@
 // Whole games: the same input gives the same game, and the game that plays
 // itself runs game after game without the stack or the heap growing.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <sstream>
 
@@ -141,6 +144,26 @@ TEST(Game, SameKeysGiveTheSameGame) {
   EXPECT_EQ(first.round, second.round);
   EXPECT_EQ(first.sounds, second.sounds);
   EXPECT_EQ(first.screen, second.screen);
+}
+
+TEST(Game, RoundOneWonWithTheKeypadLeadsToRoundTwo) {
+  auto g = testing::newGame();
+  std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/tests/play/replays/round_one_by_keypad.txt");
+  ASSERT_TRUE(in);
+  g->m.recording.replay =
+      services::parseReplay(std::string(std::istreambuf_iterator<char>(in), {}));
+  g->m.clock.untilUs = 35'000'000;
+  try {
+    playGames(*g, 1, false);
+    FAIL() << "the game ended before round 2";
+  } catch (const services::RunEnded&) {
+  }
+  ASSERT_EQ(g->state.round, 2);
+  EXPECT_THAT(g->state.score - 28 * 10, ::testing::AnyOf(25, 125, 225, 325))
+      << "every tile once, and the round's bonus";
+  EXPECT_EQ(g->state.tilesDone, 0);
+  for (int n = 1; n <= board::tileCount; ++n) EXPECT_EQ(g->tiles[n].topColour, 0) << n;
+  EXPECT_FALSE(g->state.demoMode);
 }
 
 }  // namespace
