@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/program_run.h"
 #include "play/game.h"
 #include "scores/scores.h"
 #include "services/errors.h"
@@ -19,28 +18,17 @@ namespace {
 
 using play::Stage;
 
-std::string fileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A run from start-up to the first menu, with "ZQ.SCO" in a folder of its own.
 class Demonstration : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder =
-        std::filesystem::path(::testing::TempDir()) /
-        ("zq_demo_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    g->m.files.folder = folder;
+    g->m.files.folder = folder.path();
     g->m.clock.untilUs = 4LL * 3600 * 1'000'000;
     shell::startUp(*g);
     g->m.keyboard.queue.emplace_back(" ");
     ASSERT_EQ(shell::titleSequence(*g), Stage::mainMenu);
-    scoreFile = fileBytes(folder / scores::scoreFileName);
+    scoreFile = testing::readText(folder / scores::scoreFileName);
   }
-  void TearDown() override { std::filesystem::remove_all(folder); }
 
   // Runs stages from `stage` until the menu comes back; the stages passed.
   std::vector<Stage> untilMenu(Stage stage) {
@@ -53,7 +41,8 @@ class Demonstration : public ::testing::Test {
   }
 
   std::unique_ptr<Game> g = std::make_unique<Game>();
-  std::filesystem::path folder;
+  // A folder of its own, so that runs side by side never share a file.
+  testing::TempFolder folder;
   std::string scoreFile;
 };
 
@@ -65,7 +54,7 @@ TEST_F(Demonstration, PlaysItselfToTheEndAndBackToTheMenuAgainAndAgain) {
     EXPECT_EQ(passed.back(), Stage::gameOver) << "game " << game;
     EXPECT_EQ(g->state.playersLeft, 0);
     // Nobody was asked for a name and the table is as it was.
-    EXPECT_EQ(fileBytes(folder / scores::scoreFileName), scoreFile) << "game " << game;
+    EXPECT_EQ(testing::readText(folder / scores::scoreFileName), scoreFile) << "game " << game;
     EXPECT_TRUE(g->m.keyboard.queue.empty());
   }
 }
@@ -93,7 +82,7 @@ TEST_F(Demonstration, AnyKeyDuringPlayHandsTheGameToThePlayer) {
       },
       services::RunEnded);
   EXPECT_FALSE(g->state.demoMode);
-  EXPECT_EQ(fileBytes(folder / scores::scoreFileName), scoreFile);
+  EXPECT_EQ(testing::readText(folder / scores::scoreFileName), scoreFile);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/program_run.h"
 #include "../support/screen_text.h"
 #include "play/game.h"
 #include "services/clock.h"
@@ -17,19 +18,10 @@ using testing::rowText;
 
 class TitleSequence : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = std::filesystem::path(::testing::TempDir()) /
-             ("zq_title_" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
   // A fresh run up to the title's end; returns the game clock at the end.
   std::unique_ptr<Game> run(const std::vector<std::string>& keys) {
     auto g = std::make_unique<Game>();
-    g->m.files.folder = folder;
+    g->m.files.folder = folder.path();
     g->m.clock.untilUs = 120'000'000;
     shell::startUp(*g);
     for (const std::string& k : keys) g->m.keyboard.queue.push_back(k);
@@ -37,7 +29,8 @@ class TitleSequence : public ::testing::Test {
     return g;
   }
 
-  std::filesystem::path folder;
+  // A folder of its own, so that runs side by side never share a file.
+  testing::TempFolder folder;
 };
 
 TEST_F(TitleSequence, EndsWithTheSnakeInQuibsFrameAndTheTitleWritten) {
