@@ -22,7 +22,12 @@ constexpr char carriageReturn = '\r';
 constexpr char lineFeed = '\n';
 constexpr std::size_t longestLine = 255;
 
-std::string quoteName(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string quoteName(std::string_view name) {
+  std::string quoted(1, '"');
+  quoted.append(name);
+  quoted += '"';
+  return quoted;
+}
 
 std::string systemReason() { return std::strerror(errno); }
 
@@ -222,7 +227,9 @@ void fileWriteLine(Machine& m, std::string_view text) {
 void fileWriteNumber(Machine& m, int n) {
   // List form: a space or a minus sign, the digits, a space.
   long long wide = n;
-  std::string bytes = (wide < 0 ? "-" : " ") + std::to_string(wide < 0 ? -wide : wide) + " \r\n";
+  std::string bytes(1, wide < 0 ? '-' : ' ');
+  bytes += std::to_string(wide < 0 ? -wide : wide);
+  bytes += " \r\n";
   writeAll(m, bytes);
 }
 

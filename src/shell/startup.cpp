@@ -30,10 +30,10 @@ void startUp(Game& g) {
 
   // Failures from here on go to the handler in main.
   scores::loadHighScores(g);
-  s.keyUpRight = "8";
-  s.keyUpLeft = "7";
-  s.keyDownLeft = "4";
-  s.keyDownRight = "5";
+  s.keyUpRight = '8';
+  s.keyUpLeft = '7';
+  s.keyDownLeft = '4';
+  s.keyDownRight = '5';
   s.bonusBase = 0;
   s.joystickOn = false;
   s.demoMode = false;

@@ -5,41 +5,10 @@
 #include <span>
 #include <string>
 
+#include "screen_text.h"
 #include "services/screen.h"
 
 namespace zq::testing {
-
-// The character whose glyph fills the cell exactly (colour 3 on colour 0),
-// '?' when no printable character matches.
-inline char cellAt(const services::Screen& s, int row, int column) {
-  const int x0 = 8 * (column - 1);
-  const int y0 = 8 * (row - 1);
-  for (int c = 32; c < 127; ++c) {
-    const auto& g = services::glyph(static_cast<unsigned char>(c));
-    bool same = true;
-    for (int j = 0; j < 8 && same; ++j) {
-      for (int i = 0; i < 8 && same; ++i) {
-        const bool ink = ((g[static_cast<std::size_t>(j)] >> (7 - i)) & 1) != 0;
-        same = services::pixelAt(s, x0 + i, y0 + j) == (ink ? 3 : 0);
-      }
-    }
-    if (same) return static_cast<char>(c);
-  }
-  return '?';
-}
-
-inline std::string textAt(const services::Screen& s, int row, int column, int length) {
-  std::string text;
-  for (int k = 0; k < length; ++k) text += cellAt(s, row, column + k);
-  return text;
-}
-
-// The text of a whole row with its trailing blanks removed.
-inline std::string rowText(const services::Screen& s, int row) {
-  std::string text = textAt(s, row, 1, services::textColumns);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 // Points well inside the three faces of the cube whose top vertex is (px, py).
 struct FaceColours {
