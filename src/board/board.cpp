@@ -22,8 +22,10 @@ Tile& tileRecord(Game& g, int n) {
 }  // namespace
 
 void readBoardTables(Game& g) {
-  for (const auto& row : tileRows) {
-    Tile& t = tileRecord(g, row[0]);
+  // The rows are in tile order; a row's leading number is only its label.
+  for (int n = 1; n <= tileCount; ++n) {
+    const auto& row = tileRows[static_cast<std::size_t>(n - 1)];
+    Tile& t = tileRecord(g, n);
     t.x = row[1];
     t.y = row[2];
     t.upRight = row[3];
@@ -31,7 +33,7 @@ void readBoardTables(Game& g) {
     t.downRight = row[5];
     t.downLeft = row[6];
     // The first picture shows coloured sides; the stored colours stay 0.
-    drawTile(g, row[0], 1, 2, 0);
+    drawTile(g, n, 1, 2, 0);
   }
   for (std::size_t k = 1; k <= roundRows; ++k) {
     const auto& values = roundValues[k - 1];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "../support/screen_probe.h"
 #include "../support/started_game.h"
+#include "board/tables.h"
 #include "screens/screens.h"
 #include "services/errors.h"
 #include "services/recording.h"
@@ -154,6 +156,47 @@ TEST(Instructions, JoystickPageJumpsRoundItsFourMoves) {
     // The stick's base; its corners lie on the stick lines, which are erased in colour 0.
     EXPECT_EQ(services::pixelAt(s, 35, 80), 3);
     EXPECT_EQ(services::pixelAt(s, 35, 90), 3);
+  }
+}
+
+TEST(Instructions, JoystickPageDrawsThreeTilesOfTheLowerRightCorner) {
+  auto g = testing::startedGame();
+  queueSpaces(*g, 2);
+  EXPECT_FALSE(runInstructions(*g, 1100));
+  auto& s = g->m.screen;
+  // Take QUIB off to see the cubes under him.
+  services::placeImage(g->m, g->state.heroX, g->state.heroY, g->heroImage);
+  for (int n = 1; n <= board::tileCount; ++n) {
+    SCOPED_TRACE(::testing::Message() << "tile " << n);
+    const board::Tile& t = g->tiles[static_cast<std::size_t>(n)];
+    const bool drawn = n == 20 || n == 21 || n == 27;
+    const testing::FaceColours expected =
+        drawn ? testing::FaceColours{1, 1, 2} : testing::FaceColours{0, 0, 0};
+    EXPECT_EQ(testing::faceColours(s, t.x, t.y), expected);
+  }
+}
+
+TEST(Instructions, FruitPageWaitsOnABlankScreenBeforeItsText) {
+  struct Moment {
+    std::int64_t atMs;
+    bool shown;
+  };
+  // The joystick page ends after its first move, a little over 1.5 s in; the
+  // fruit page then waits a second on the cleared screen.
+  for (const Moment& at : {Moment{2000, false}, Moment{2400, false}, Moment{2800, true}}) {
+    SCOPED_TRACE(::testing::Message() << "at " << at.atMs << " ms");
+    auto g = testing::startedGame();
+    queueSpaces(*g, 3);
+    EXPECT_FALSE(runInstructions(*g, at.atMs));
+    const auto& s = g->m.screen;
+    if (at.shown) {
+      expectRows(s, fruitRows);
+      EXPECT_EQ(rowText(s, 25), keyboardPrompt);
+    } else {
+      const bool blank =
+          std::all_of(s.pixels.begin(), s.pixels.end(), [](auto p) { return p == 0; });
+      EXPECT_TRUE(blank);
+    }
   }
 }
 
