@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,21 +60,29 @@ TEST_F(Demonstration, PlaysItselfToTheEndAndBackToTheMenuAgainAndAgain) {
   }
 }
 
-TEST_F(Demonstration, AnyKeyDuringPlayHandsTheGameToThePlayer) {
+struct HandOver {
+  const char* name;
+  bool joystickOn;
+  // The player's input from `ms` on.
+  std::string (*input)(std::int64_t ms);
+};
+
+void PrintTo(const HandOver& c, std::ostream* os) { *os << c.name; }
+
+class DemonstrationHandOver : public Demonstration,
+                              public ::testing::WithParamInterface<HandOver> {};
+
+TEST_P(DemonstrationHandOver, TheGameBecomesThePlayersAndWaitsForHim) {
+  g->state.joystickOn = GetParam().joystickOn;
   ASSERT_EQ(shell::mainMenu(*g), Stage::startGame);
   ASSERT_TRUE(g->state.demoMode);
-  // An unlisted key every tenth of a second for a while: some of them come
-  // during play, where any key ends the demonstration.
-  std::ostringstream replay;
   const std::int64_t startMs = g->m.clock.nowUs / 1000;
-  for (std::int64_t ms = startMs + 20'000; ms < startMs + 40'000; ms += 100)
-    replay << ms << " text x\n";
-  g->m.recording.replay = services::parseReplay(replay.str());
+  g->m.recording.replay = services::parseReplay(GetParam().input(startMs + 20'000));
   g->m.recording.nextReplay = 0;
   g->m.clock.untilUs = (startMs + 600'000) * 1000;
 
-  // The player, who does nothing, loses his heroes and is left at a prompt
-  // that waits for him: the game never goes back to the menu by itself.
+  // The player, who does nothing more, loses his heroes and is left at a
+  // prompt that waits for him: the game never goes back to the menu.
   Stage stage = Stage::startGame;
   EXPECT_THROW(
       for (;;) {
@@ -84,6 +93,30 @@ TEST_F(Demonstration, AnyKeyDuringPlayHandsTheGameToThePlayer) {
   EXPECT_FALSE(g->state.demoMode);
   EXPECT_EQ(testing::readText(folder / scores::scoreFileName), scoreFile);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DemonstrationHandOver,
+                         ::testing::Values(
+                             // An unlisted key every tenth of a second for a while: some of them
+                             // come during play, where any key ends the demonstration.
+                             HandOver{"AnyKey", false,
+                                      [](std::int64_t ms) {
+                                        std::ostringstream lines;
+                                        for (std::int64_t t = ms; t < ms + 20'000; t += 100)
+                                          lines << t << " text x\n";
+                                        return lines.str();
+                                      }},
+                             // A button held for a second, the stick at the centre: in play or at
+                             // a prompt, it ends the demonstration.
+                             HandOver{"HeldButton", true,
+                                      [](std::int64_t ms) {
+                                        std::ostringstream lines;
+                                        lines << ms << " attach A\n"
+                                              << ms << " stick A 50 50\n"
+                                              << ms << " button A down\n"
+                                              << ms + 1000 << " button A up\n";
+                                        return lines.str();
+                                      }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zq
