@@ -45,10 +45,10 @@ std::unique_ptr<zq::Game> preparedGame() {
   s.palette = 1;
   s.joyCentreX = 50;
   s.joyCentreY = 50;
-  s.keyUpRight = "8";
-  s.keyUpLeft = "7";
-  s.keyDownLeft = "4";
-  s.keyDownRight = "5";
+  s.keyUpRight = '8';
+  s.keyUpLeft = '7';
+  s.keyDownLeft = '4';
+  s.keyDownRight = '5';
   zq::services::setColours(g->m, 0, 1);
   zq::board::readBoardTables(*g);
   zq::board::drawPieces(*g);

@@ -45,7 +45,14 @@ std::string_view nextWord(std::string_view& rest) {
   return word;
 }
 
-std::string quoteName(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string quoteName(std::string_view s) {
+  std::string quoted;
+  quoted.reserve(s.size() + 2);
+  quoted += '"';
+  quoted += s;
+  quoted += '"';
+  return quoted;
+}
 
 class LineParser {
  public:
