@@ -1,6 +1,9 @@
 #include "board/board.h"
 
+#include <array>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "play/game.h"
 #include "services/errors.h"
@@ -53,7 +56,10 @@ void drawCube(Game& g, int left, int right, int top) {
 
 void drawTile(Game& g, int n, int left, int right, int top) {
   const Tile& t = tileRecord(g, n);
-  services::drawCommands(g.m, "bm0,0;br=" + std::to_string(t.x) + "bd=" + std::to_string(t.y));
+  // Composed in place: a tile is drawn on every landing.
+  std::array<char, 48> move{};
+  int length = std::snprintf(move.data(), move.size(), "bm0,0;br=%dbd=%d", t.x, t.y);
+  services::drawCommands(g.m, std::string_view(move.data(), static_cast<std::size_t>(length)));
   drawCube(g, left, right, top);
 }
 

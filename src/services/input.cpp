@@ -79,8 +79,13 @@ void sampleButtons(Machine& m) {
   }
 }
 
-void checkArgument(bool ok, const std::string& message) {
-  if (!ok) fail(errorInvalidArgument, message);
+// The message is only built when the check fails: the sticks are read on
+// every pass of play.
+void checkIndex(int value, int high, const char* what) {
+  if (value < 0 || value > high) {
+    fail(errorInvalidArgument, std::string(what) + " " + std::to_string(value) +
+                                   " does not exist (0 to " + std::to_string(high) + ")");
+  }
 }
 
 // Blanks one character cell; printing a space there could scroll the window.
@@ -129,8 +134,7 @@ std::string readKey(Machine& m) {
 }
 
 int readStick(Machine& m, int axis) {
-  checkArgument(axis >= 0 && axis <= 3,
-                "joystick axis " + std::to_string(axis) + " does not exist (0 to 3)");
+  checkIndex(axis, 3, "joystick axis");
   Joysticks& j = m.sticks;
   if (axis == 0) {
     // A stick that is not plugged in does not answer: its axes keep their values.
@@ -144,10 +148,11 @@ int readStick(Machine& m, int axis) {
 }
 
 bool readButton(Machine& m, int n) {
-  checkArgument(n >= 0 && n <= 3,
-                "joystick button " + std::to_string(n) + " does not exist (0 to 3)");
+  checkIndex(n, 3, "joystick button");
   Joysticks& j = m.sticks;
-  checkArgument(j.buttonsEnabled, "joystick buttons read before they were switched on");
+  if (!j.buttonsEnabled) {
+    fail(errorInvalidArgument, "joystick buttons read before they were switched on");
+  }
   int stick = n / 2;
   if (n % 2 == 1) return j.attached[stick] && j.held[stick];
   bool pressed = j.latch[stick];

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "host/host.h"
 
@@ -39,6 +40,9 @@ struct Screen {
   int lastY = 100;
   int drawColour = 3;
   bool changed = true;  // pixels or colours changed since last presented
+  // The seeds of paintRegion, kept from fill to fill so that a fill takes
+  // no new storage once the first has reserved it.
+  std::vector<int> fillSeeds;
 };
 
 // The 16 display colours of the colour numbers and palettes.

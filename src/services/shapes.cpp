@@ -16,6 +16,8 @@ namespace {
 
 constexpr double twoPi = 2 * std::numbers::pi;
 constexpr double defaultAspect = 213.0 / 256.0;
+// Room for the seeds of any fill of the game's pictures; a larger one grows it.
+constexpr std::size_t fillSeedsReserved = 4096;
 
 // Nearest whole number, halves going towards zero, so that a radius of 2.5
 // spans five pixel rows rather than a lopsided six.
@@ -172,7 +174,9 @@ void paintRegion(Machine& m, int x, int y, int fillColour, int borderColour) {
 
   // Scanline fill: each seed grows into the run of its row, and the rows
   // above and below get one seed per run of fillable pixels under it.
-  std::vector<int> seeds{y * screenWidth + x};
+  std::vector<int>& seeds = s.fillSeeds;
+  if (seeds.capacity() < fillSeedsReserved) seeds.reserve(fillSeedsReserved);
+  seeds.assign(1, y * screenWidth + x);
   while (!seeds.empty()) {
     int seed = seeds.back();
     seeds.pop_back();

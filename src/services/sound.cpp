@@ -22,7 +22,7 @@ std::int64_t soundNow(const Machine& m) { return m.clock.nowUs * soundTimePerUs;
 // The first microsecond of the game clock at or after sound time t.
 std::int64_t clockUsAt(std::int64_t t) { return (t + soundTimePerUs - 1) / soundTimePerUs; }
 
-void writeLogLine(Machine& m, std::int64_t t, const std::string& what) {
+void writeLogLine(Machine& m, std::int64_t t, std::string_view what) {
   std::ostream* log = m.recording.soundLog.get();
   if (log == nullptr) return;
   std::int64_t us = (t + soundTimePerUs / 2) / soundTimePerUs;
@@ -33,6 +33,13 @@ void writeLogLine(Machine& m, std::int64_t t, const std::string& what) {
   *log << time.data() << what << '\n' << std::flush;
 }
 
+void logSound(Machine& m, const QueuedSound& s) {
+  if (m.recording.soundLog == nullptr) return;
+  std::array<char, 32> what{};
+  int length = std::snprintf(what.data(), what.size(), "%d %d", s.frequency, s.units);
+  writeLogLine(m, s.start, std::string_view(what.data(), static_cast<std::size_t>(length)));
+}
+
 // Logs the sounds whose start the clock has reached and retires those that
 // have ended.
 void catchUp(Machine& m) {
@@ -40,7 +47,7 @@ void catchUp(Machine& m) {
   for (QueuedSound& s : m.sound.queue) {
     if (s.start > now) break;
     if (!s.logged) {
-      writeLogLine(m, s.start, std::to_string(s.frequency) + " " + std::to_string(s.units));
+      logSound(m, s);
       s.logged = true;
     }
   }
@@ -63,6 +70,8 @@ void silence(Machine& m) {
 // One sound of `units` > 0 (frequency 0: a silence), in the current mode.
 void playSound(Machine& m, int frequency, int units) {
   SoundState& sound = m.sound;
+  // Only sounds that have not ended take room in the queue.
+  catchUp(m);
   if (sound.background) {
     while (sound.queue.size() >= soundQueueCapacity) waitUntilSoundTime(m, sound.queue.front().end);
   }

@@ -2,8 +2,9 @@
 // Tones and music strings on the tone speaker, with the background queue
 // modelled on the game clock.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string_view>
 
 namespace zq::services {
@@ -31,13 +32,68 @@ struct QueuedSound {
   bool logged = false;  // its line is in the sound log
 };
 
+// The sounds that have not ended, oldest first, in a ring of fixed size:
+// queueing a sound never takes new storage.
+class SoundQueue {
+ public:
+  template <class Sound>
+  class Iterator {
+   public:
+    Iterator(Sound* slots, std::size_t first, std::size_t i)
+        : slots_(slots), first_(first), i_(i) {}
+    Sound& operator*() const { return slots_[(first_ + i_) % soundQueueCapacity]; }
+    Sound* operator->() const { return &**this; }
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return i_ == other.i_; }
+
+   private:
+    Sound* slots_;
+    std::size_t first_;
+    std::size_t i_;
+  };
+
+  bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
+  // Sound i of the queue, 0 the oldest.
+  QueuedSound& operator[](std::size_t i) { return slots_[(first_ + i) % soundQueueCapacity]; }
+  const QueuedSound& operator[](std::size_t i) const {
+    return slots_[(first_ + i) % soundQueueCapacity];
+  }
+  QueuedSound& front() { return (*this)[0]; }
+  const QueuedSound& front() const { return (*this)[0]; }
+  QueuedSound& back() { return (*this)[count_ - 1]; }
+  const QueuedSound& back() const { return (*this)[count_ - 1]; }
+  // The caller keeps the queue below its capacity.
+  void push_back(const QueuedSound& s) {
+    slots_[(first_ + count_) % soundQueueCapacity] = s;
+    ++count_;
+  }
+  void pop_front() {
+    first_ = (first_ + 1) % soundQueueCapacity;
+    --count_;
+  }
+  void clear() { count_ = 0; }
+  Iterator<QueuedSound> begin() { return {slots_.data(), first_, 0}; }
+  Iterator<QueuedSound> end() { return {slots_.data(), first_, count_}; }
+  Iterator<const QueuedSound> begin() const { return {slots_.data(), first_, 0}; }
+  Iterator<const QueuedSound> end() const { return {slots_.data(), first_, count_}; }
+
+ private:
+  std::array<QueuedSound, soundQueueCapacity> slots_{};
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
+};
+
 struct SoundState {
   bool background = false;  // play mode: foreground at program start
   int tempo = 120;
   int noteLength = 4;
   // Sounds that have not ended yet, oldest first; the front one is playing
   // once the clock has reached its start.
-  std::deque<QueuedSound> queue;
+  SoundQueue queue;
   // When the last queued sound ends (or ended): the next one starts here,
   // or now if that has passed.
   std::int64_t queueEnd = 0;

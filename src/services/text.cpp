@@ -2,7 +2,9 @@
 // rows 1 to 24 and the fixed row 25, and the two number formats.
 
 #include <algorithm>
-#include <string>
+#include <array>
+#include <charconv>
+#include <string_view>
 
 #include "services/machine.h"
 #include "services/screen_pixels.h"
@@ -88,19 +90,49 @@ Field fieldAt(std::string_view format, std::size_t i) {
   return {};
 }
 
-std::string formatItem(const Field& field, const UsingItem& item) {
+// Hands the text of one item in its field to `emit`, piece by piece.
+template <class Emit>
+void formatItem(const Field& field, const UsingItem& item, Emit& emit) {
   if (field.kind == FieldKind::number) {
     const int* n = std::get_if<int>(&item);
     if (n == nullptr) detail::invalid("printUsing", "a text item for a number field");
-    std::string digits = std::to_string(*n);
-    if (digits.size() > field.width) return "%" + digits;
-    return std::string(field.width - digits.size(), ' ') + digits;
+    std::array<char, 16> digits{};
+    auto length = static_cast<std::size_t>(
+        std::to_chars(digits.data(), digits.data() + digits.size(), *n).ptr - digits.data());
+    if (length > field.width) {
+      emit("%");
+    } else {
+      for (std::size_t k = length; k < field.width; ++k) emit(" ");
+    }
+    emit(std::string_view(digits.data(), length));
+    return;
   }
   const auto* text = std::get_if<std::string_view>(&item);
   if (text == nullptr) detail::invalid("printUsing", "a number item for a text field");
-  std::string out(text->substr(0, field.width));
-  out.resize(field.width, ' ');
-  return out;
+  std::string_view shown = text->substr(0, field.width);
+  emit(shown);
+  for (std::size_t k = shown.size(); k < field.width; ++k) emit(" ");
+}
+
+// Walks the format and the items, handing the text out in order.
+template <class Emit>
+void layOut(std::string_view format, std::initializer_list<UsingItem> items, Emit emit) {
+  std::size_t i = 0;
+  for (const UsingItem& item : items) {
+    Field field;
+    while (true) {
+      if (i == format.size()) i = 0;  // items left: the format starts again
+      field = fieldAt(format, i);
+      if (field.kind != FieldKind::none) break;
+      emit(format.substr(i++, 1));
+    }
+    formatItem(field, item, emit);
+    i += field.width;
+  }
+  // The literal tail after the last item's field.
+  while (i < format.size() && fieldAt(format, i).kind == FieldKind::none) {
+    emit(format.substr(i++, 1));
+  }
 }
 
 }  // namespace
@@ -114,11 +146,14 @@ void printText(Machine& m, std::string_view text, bool endOfLine) {
 
 void printNumber(Machine& m, int n) {
   Screen& s = m.screen;
-  std::string text(n >= 0 ? 1 : 0, ' ');  // the sign's place
-  text += std::to_string(n);
-  text += ' ';
-  wrapBefore(s, text.size());
-  writeCharacters(s, text);
+  std::array<char, 16> text{};
+  char* end = text.data();
+  if (n >= 0) *end++ = ' ';  // the sign's place
+  end = std::to_chars(end, text.data() + text.size() - 1, n).ptr;
+  *end++ = ' ';
+  std::string_view shown(text.data(), static_cast<std::size_t>(end - text.data()));
+  wrapBefore(s, shown.size());
+  writeCharacters(s, shown);
 }
 
 void printUsing(Machine& m, std::string_view format, std::initializer_list<UsingItem> items,
@@ -131,22 +166,9 @@ void printUsing(Machine& m, std::string_view format, std::initializer_list<Using
   if (!hasField) detail::invalid("printUsing", "the format has no field");
   if (items.size() == 0) detail::invalid("printUsing", "no items to write");
 
-  std::string out;
-  std::size_t i = 0;
-  for (const UsingItem& item : items) {
-    Field field;
-    while (true) {
-      if (i == format.size()) i = 0;  // items left: the format starts again
-      field = fieldAt(format, i);
-      if (field.kind != FieldKind::none) break;
-      out += format[i++];
-    }
-    out += formatItem(field, item);
-    i += field.width;
-  }
-  // The literal tail after the last item's field.
-  while (i < format.size() && fieldAt(format, i).kind == FieldKind::none) out += format[i++];
-  writeCharacters(s, out);
+  // A first walk finds a wrong item before anything is written.
+  layOut(format, items, [](std::string_view) {});
+  layOut(format, items, [&s](std::string_view piece) { writeCharacters(s, piece); });
   if (endOfLine) newRow(s);
 }
 

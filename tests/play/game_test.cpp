@@ -4,35 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <sstream>
 
 #include "../support/game_fixture.h"
+#include "../support/heap_count.h"
 #include "services/errors.h"
-
-namespace {
-std::atomic<long> liveAllocations{0};
-}
-
-// The replaced operators take their blocks from malloc, so free is right.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-// Counts the blocks alive on the heap, for the test of a long run.
-void* operator new(std::size_t size) {
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  ++liveAllocations;
-  return p;
-}
-void operator delete(void* p) noexcept {
-  if (p == nullptr) return;
-  --liveAllocations;
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace zq {
 namespace {
@@ -73,7 +51,7 @@ std::vector<GameRecord> playGames(Game& g, int games, bool demo) {
         break;
       case Stage::mainMenu:
         r.depth = driver - testing::probe(g).lowestFrame;
-        r.liveAtEnd = liveAllocations;
+        r.liveAtEnd = testing::liveHeapBlocks();
         if (static_cast<int>(records.size()) == games) return records;
         testing::probe(g).lowestFrame = 0;
         records.emplace_back();

@@ -95,6 +95,10 @@ TEST(ScreenText, PictureFormatMisuseFails) {
   EXPECT_EQ(errorOf([&] { printUsing(*m, "#####", {"text"}); }), errorInvalidArgument);
   EXPECT_EQ(errorOf([&] { printUsing(*m, "!", {3}); }), errorInvalidArgument);
   EXPECT_EQ(errorOf([&] { printUsing(*m, "###", {}); }), errorInvalidArgument);
+  // A wrong item after good ones fails before anything is written.
+  EXPECT_EQ(errorOf([&] { printUsing(*m, "ab ## ", {12, "x"}); }), errorInvalidArgument);
+  EXPECT_EQ(rowText(m->screen, 1, 1, 6), "      ");
+  EXPECT_EQ(m->screen.cursorColumn, 1);
 }
 
 TEST(ScreenText, PrintUsingCanEndTheRow) {
