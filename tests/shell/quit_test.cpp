@@ -1,11 +1,18 @@
-// Q in the menu ends the whole program: the driver stops, the built game
-// exits with status 0 and the score table is left as it was.
+// Q in the menu, or the desktop closing the window, ends the whole program:
+// the driver stops, the built game exits with status 0 and the score table
+// is left as it was.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "../support/program_run.h"
 #include "../support/screen_text.h"
@@ -48,6 +55,42 @@ TEST(Quit, TheProgramEndsWithStatusZeroAndTheScoresUntouched) {
     if (host::Rgb{end.rgb[i], end.rgb[i + 1], end.rgb[i + 2]} != background) ++others;
   }
   EXPECT_EQ(others, 0U) << "the screen is cleared before the end";
+}
+
+TEST(Quit, ClosingTheWindowEndsWithStatusZeroAndTheScoresUntouched) {
+  TempFolder folder;
+  const std::filesystem::path scores =
+      std::filesystem::path(ZQ_SOURCE_DIR) / "tests/fixtures/menu_scores.sco";
+  std::filesystem::copy_file(scores, folder / "ZQ.SCO");
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // A window on SDL's display without a screen; the recording is opened
+    // once the window is up.
+    if (chdir(folder.path().c_str()) != 0) _exit(100);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    execl(ZQ_BINARY, "zq", "--record", "run.replay", static_cast<char*>(nullptr));
+    _exit(101);
+  }
+  // Wait for the window, however slow the machine, before asking to quit.
+  int status = 0;
+  bool exited = false;
+  while (!std::filesystem::exists(folder / "run.replay")) {
+    if (waitpid(child, &status, WNOHANG) == child) {
+      exited = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(exited) << "the game ended by itself, status " << status;
+  // SDL turns the terminate signal into the same quit request as the
+  // window's close button.
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readText(folder / "ZQ.SCO"), readText(scores));
 }
 
 }  // namespace
