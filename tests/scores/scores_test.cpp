@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "../support/game_fixture.h"
+#include "../support/screen_text.h"
 #include "services/errors.h"
 
 namespace zq {
@@ -209,6 +210,38 @@ TEST_F(ScoreFile, ButtonsAreIgnoredWhileTheJoystickIsOff) {
   EXPECT_EQ(finishGame(40, ""), Stage::mainMenu);
   EXPECT_EQ(g_->state.highNames[0], "BOB");
   EXPECT_EQ(g_->state.highScores[0], 40);
+}
+
+// The question and then the name line, as the screen shows them while the
+// game waits for an answer and then for the name.
+TEST_F(ScoreFile, QuestionAndNameLineReadExactly) {
+  scores::loadHighScores(*g_);
+  g_->state.score = 90;
+  services::locate(g_->m, 12, 3);
+  services::printText(g_->m, "left over");
+  testing::pressAfter(*g_, 2000, "y");
+  for (const char* key : {"K", "I", "M"}) testing::pressAfter(*g_, 10, key);
+  g_->m.clock.untilUs = g_->m.clock.nowUs + 1'000'000;
+  EXPECT_THROW(play::gameOver(*g_), services::RunEnded);
+  const services::Screen& screen = g_->m.screen;
+  const std::vector<std::string> question = {
+      "Congratulations: A NEW HIGH SCORE!", "Do you wish to enter your",
+      "name in the ZQ Hall of FAME?",       "Please answer Y for Yes or",
+      " N for No. (JOYSTICK = NO):",        ""};
+  for (int row = 1; row <= 6; ++row) {
+    EXPECT_EQ(testing::rowText(screen, row), question[row - 1]) << "row " << row;
+  }
+  EXPECT_EQ(testing::rowText(screen, 12), "") << "the screen was cleared first";
+  EXPECT_EQ(screen.cursorRow, 5);
+  EXPECT_EQ(screen.cursorColumn, 28) << "the cursor waits after the colon";
+
+  // Asked again, the "y" comes and the name is typed, but not ended.
+  g_->m.clock.untilUs = g_->m.clock.nowUs + 5'000'000;
+  EXPECT_THROW(play::gameOver(*g_), services::RunEnded);
+  EXPECT_EQ(testing::rowText(screen, 1), "What is your name:");
+  EXPECT_EQ(testing::rowText(screen, 2, 1, 3), "KIM") << "typed on the second row, no prompt";
+  EXPECT_EQ(testing::rowText(screen, 3), "");
+  EXPECT_EQ(bytes(), defaultFile()) << "nothing is saved before the name is ended";
 }
 
 TEST_F(ScoreFile, GameThatPlayedItselfAsksNothing) {

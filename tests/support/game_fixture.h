@@ -2,6 +2,7 @@
 // A game context as start-up leaves it, on a headless host that can also
 // keep the frames it was shown and the deepest stack it was called from.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -28,17 +29,28 @@ class ProbeHost : public host::Host {
 
   void present(std::span<const std::uint8_t> pixels,
                const std::array<host::Rgb, 4>& colours) override {
-    if (keepFrames) frames.emplace_back(pixels.begin(), pixels.end());
+    if (keepFrames) {
+      frames.emplace_back(pixels.begin(), pixels.end());
+      frameColours.push_back(colours);
+      frameTimesUs.push_back(clockUs);
+    }
     inner_->present(pixels, colours);
   }
   void waitUntil(std::int64_t gameUs) override {
+    clockUs = gameUs;
     auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     if (lowestFrame == 0 || here < lowestFrame) lowestFrame = here;
     inner_->waitUntil(gameUs);
   }
   void takeEvents(std::vector<host::Event>& out) override { inner_->takeEvents(out); }
-  void queueSound(int frequency, int units) override { inner_->queueSound(frequency, units); }
-  void clearSound() override { inner_->clearSound(); }
+  void queueSound(int frequency, int units) override {
+    if (keepSounds) sounds.push_back({frequency, units});
+    inner_->queueSound(frequency, units);
+  }
+  void clearSound() override {
+    if (keepSounds) sounds.push_back({});
+    inner_->clearSound();
+  }
   void showError(const std::string& title, const std::string& message) override {
     inner_->showError(title, message);
   }
@@ -46,7 +58,13 @@ class ProbeHost : public host::Host {
 
   bool keepFrames = false;
   std::vector<std::vector<std::uint8_t>> frames;
+  std::vector<std::array<host::Rgb, 4>> frameColours;  // the colours each frame was shown in
+  std::vector<std::int64_t> frameTimesUs;              // the game clock when it was shown
+  // Every sound handed to the speaker in order; {0, 0} when it was silenced.
+  bool keepSounds = false;
+  std::vector<std::pair<int, int>> sounds;
   std::uintptr_t lowestFrame = 0;  // 0 until the clock first waits
+  std::int64_t clockUs = 0;        // the game clock as the last wait left it
 
  private:
   std::unique_ptr<host::Host> inner_;
@@ -159,6 +177,23 @@ inline int drawsBetween(std::uint32_t from, std::uint32_t to) {
     services::randomFraction(scratch);
   }
   return -1;
+}
+
+// The state from which the generator's next step leads to state `next`.
+inline std::uint32_t stateBefore(std::uint32_t next) {
+  services::Machine scratch;
+  for (std::uint32_t x = 0; x < (1U << 24); ++x) {
+    scratch.random.x = x;
+    services::randomFraction(scratch);
+    if (scratch.random.x == next) return x;
+  }
+  return next;  // not reached: every state has one before it
+}
+
+// The state from which the next number drawn is exactly `value` (a
+// multiple of 1/2^24 in [0, 1)).
+inline std::uint32_t stateGiving(float value) {
+  return stateBefore(static_cast<std::uint32_t>(value * static_cast<float>(1U << 24)));
 }
 
 // The next `n` numbers the generator gives from a state.
