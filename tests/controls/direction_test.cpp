@@ -157,6 +157,23 @@ TEST_F(Autopilot, GoesThroughTheCandidatesInOrder) {
   EXPECT_EQ(g_->autoLastDirection, "UL");
 }
 
+TEST_F(Autopilot, StayingPutIsNeverTakenForAnUnfinishedTileUnderTheHero) {
+  // The hero's own tile is unfinished, every tile around him finished: the
+  // unfinished tile must not win "NM" at the third sub-step. The four moves
+  // and "NM" are refused once, then "LR" is taken by the careless chance.
+  g_->state.heroTile = 5;
+  g_->tiles[5].topColour = 1;
+  std::uint32_t x = findState(30, [](const auto& r) {
+    for (int i = 4; i < 25; i += 5) {
+      if (r[i] < 0.05F) return false;
+    }
+    return r[22] < 0.95F && r[29] < 0.05F;
+  });
+  EXPECT_EQ(run(x), 25 + 5);
+  EXPECT_EQ(g_->state.direction, "LR");
+  EXPECT_EQ(g_->autoLastDirection, "LR");
+}
+
 TEST_F(Autopilot, RepeatsItsLastMoveFromTheSecondRoundOfCandidates) {
   g_->state.heroTile = 5;  // every tile around finished
   g_->autoLastDirection = "LL";

@@ -230,6 +230,38 @@ TEST(ReserveColumn, ShowsThePlayersLeftAndNeverMoreThanSeven) {
   }
 }
 
+// Every pixel right of the reserve column and below the text row.
+std::vector<int> pyramidArea(const Game& g) {
+  std::vector<int> out;
+  for (int y = 8; y < 200; ++y) {
+    for (int x = 40; x < 320; ++x) out.push_back(services::pixelAt(g.m.screen, x, y));
+  }
+  return out;
+}
+
+// With the pieces taken off again where they must stand, the pyramid alone
+// is left: the hero on the apex, the snake waiting below the pyramid and,
+// once it has come in, on tile 13 with nothing left below.
+TEST(StartOfPlay, HeroOnTheApexAndTheSnakeWaitingBelowThePyramidUntilItComesIn) {
+  auto pyramid = testing::newGame();
+  board::drawBoard(*pyramid);
+  auto g = testing::newGame();
+  testing::beginRound(*g, 4);
+  g->state.fruitThreshold = 2.0F;
+  auto atStart = testing::newGame();
+  atStart->m.screen = g->m.screen;
+  services::placeImage(atStart->m, 135, 8, g->heroImage);
+  services::placeImage(atStart->m, 135, 140, g->snakeImage);
+  EXPECT_EQ(pyramidArea(*atStart), pyramidArea(*pyramid));
+
+  g->m.random.x = testing::stateGiving(0.875F);  // the entry's number, above 0.86
+  ASSERT_EQ(play::roundPass(*g), std::nullopt);
+  ASSERT_EQ(g->state.snakeTile, 13);
+  services::placeImage(g->m, 135, 8, g->heroImage);
+  services::placeImage(g->m, 135, 64, g->snakeImage);
+  EXPECT_EQ(pyramidArea(*g), pyramidArea(*pyramid));
+}
+
 TEST(ReserveColumn, TheLastHeroGoneEndsTheGameAtTheNextStart) {
   auto g = testing::newGame();
   testing::beginRound(*g, 1, 1);
