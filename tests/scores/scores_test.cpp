@@ -165,6 +165,25 @@ TEST_F(ScoreFile, ScoreGoesBelowEveryEqualOneAndPushesTheLastOut) {
   }
 }
 
+TEST_F(ScoreFile, NegativeScoresKeepTheirOrder) {
+  struct Case {
+    int score;
+    std::array<std::string, 5> names;  // the table afterwards
+  };
+  const Case cases[] = {
+      {-1, {"A", "B", "NEW", "C", "D"}},
+      {-2, {"A", "B", "C", "D", "NEW"}},
+      {-9, {"A", "B", "C", "D", "E"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.score);
+    g_->state.highNames = {"A", "B", "C", "D", "E"};
+    g_->state.highScores = {10, 0, -2, -2, -9};
+    ASSERT_EQ(finishGame(c.score, "y", "NEW"), Stage::mainMenu);
+    EXPECT_EQ(g_->state.highNames, c.names);
+  }
+}
+
 TEST_F(ScoreFile, ScoreEarningNoPlaceGoesStraightToTheMenu) {
   for (int score : {0, -3}) {
     SCOPED_TRACE(score);
