@@ -1,6 +1,6 @@
 // Q in the menu, or the desktop closing the window, ends the whole program:
 // the driver stops, the built game exits with status 0 and the score table
-// is left as it was.
+// is left as it was, or as the last new high score saved it.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -91,6 +91,24 @@ TEST(Quit, ClosingTheWindowEndsWithStatusZeroAndTheScoresUntouched) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(readText(folder / "ZQ.SCO"), readText(scores));
+}
+
+TEST(Quit, AfterANewHighScoreTheTableStaysAsLastSaved) {
+  TempFolder folder;
+  // A player's game: each hero jumps to tile 3 and then off the board, the
+  // space bar answering every prompt; then a name for the table, and Q.
+  std::string replay = "0 key space\n4000 key escape\n";
+  const char* keys[] = {"space", "5", "8"};
+  for (int i = 0; 5000 + 400 * i < 30000; ++i) {
+    replay += std::to_string(5000 + 400 * i) + " key " + keys[i % 3] + "\n";
+  }
+  replay += "32000 key Y\n34000 text ZED\n34500 key enter\n36000 key Q\n";
+  writeText(folder / "game.replay", replay);
+  const ProgramRun run = runGame(folder.path(), "--headless --replay game.replay --until 3600000");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string empty;
+  for (int i = 0; i < 4; ++i) empty += "\r\n 0 \r\n";
+  EXPECT_EQ(readText(folder / "ZQ.SCO"), "ZED\r\n 10 \r\n" + empty + "\x1a");
 }
 
 }  // namespace
