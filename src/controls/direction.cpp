@@ -58,12 +58,16 @@ void autopilot(Game& g) {
   }
 }
 
-std::string_view stickDirection(int x, int y, int cx, int cy) {
-  if (x > cx && y < cy) return "UR";
-  if (x < cx && y < cy) return "UL";
-  if (x > cx && y > cy) return "LR";
-  if (x < cx && y > cy) return "LL";
-  return "NM";
+// Whole strings: copying one into `direction` is a plain copy, which the
+// release build does not mistake for an overlapping one.
+const std::string& stickDirection(int x, int y, int cx, int cy) {
+  static const std::string upRight = "UR", upLeft = "UL", downRight = "LR", downLeft = "LL",
+                           noMove = "NM";
+  if (x > cx && y < cy) return upRight;
+  if (x < cx && y < cy) return upLeft;
+  if (x > cx && y > cy) return downRight;
+  if (x < cx && y > cy) return downLeft;
+  return noMove;
 }
 
 // The first read samples all four axes; the others return that sample.
