@@ -108,7 +108,9 @@ void takeInput(Machine& m) {
   Recording& r = m.recording;
   if (m.clock.nowUs == r.lastTakenUs) return;
   r.lastTakenUs = m.clock.nowUs;
-  std::vector<host::Event> events;
+  std::vector<host::Event>& events = r.arrived;
+  if (events.capacity() < typeAhead) events.reserve(typeAhead);
+  events.clear();
   while (r.nextReplay < r.replay.size() && r.replay[r.nextReplay].us <= m.clock.nowUs) {
     const ReplayLine& line = r.replay[r.nextReplay++];
     if (line.shot) {
@@ -124,13 +126,24 @@ void takeInput(Machine& m) {
   sampleButtons(m);
 }
 
+std::string KeyQueue::take() {
+  std::string key = std::move(keys_[next_++]);
+  if (next_ == keys_.size()) {
+    keys_.clear();
+    next_ = 0;
+  } else if (next_ >= keys_.size() / 2) {
+    // Keys typed faster than they are read: the read ones make room.
+    keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(next_));
+    next_ = 0;
+  }
+  return key;
+}
+
 std::string readKey(Machine& m) {
   advanceClock(m, keyPollUs);
   auto& queue = m.keyboard.queue;
   if (queue.empty()) return "";
-  std::string key = std::move(queue.front());
-  queue.pop_front();
-  return key;
+  return queue.take();
 }
 
 int readStick(Machine& m, int axis) {

@@ -4,29 +4,54 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zq::services {
 
 struct Machine;
 
+// Keys the queue holds without growing.
+inline constexpr std::size_t typeAhead = 64;
+
+// The keys waiting for readKey, oldest first. The storage of the keys read
+// is used again, so that typing and reading keys takes no new storage once
+// the queue has held as many keys as are typed ahead.
+class KeyQueue {
+ public:
+  KeyQueue() { keys_.reserve(typeAhead); }
+  bool empty() const { return next_ == keys_.size(); }
+  std::size_t size() const { return keys_.size() - next_; }
+  void push_back(std::string key) { keys_.push_back(std::move(key)); }
+  template <class... Args>
+  void emplace_back(Args&&... args) {
+    keys_.emplace_back(std::forward<Args>(args)...);
+  }
+  // Takes out the oldest key; the queue must not be empty.
+  std::string take();
+
+ private:
+  std::vector<std::string> keys_;
+  std::size_t next_ = 0;  // the oldest key not read yet
+};
+
 struct Keyboard {
-  std::deque<std::string> queue;  // keys waiting for readKey, oldest first
+  KeyQueue queue;
 };
 
 // The longest line readLine takes.
 inline constexpr std::size_t lineLimit = 255;
 
 struct Joysticks {
-  std::array<int, 4> axes{};              // last sample: A x, A y, B x, B y
-  std::array<int, 4> current{};           // the devices' positions now
-  std::array<bool, 2> held{};             // button 1 of A and B held now
-  std::array<bool, 2> latch{};            // pressed since last read
+  std::array<int, 4> axes{};     // last sample: A x, A y, B x, B y
+  std::array<int, 4> current{};  // the devices' positions now
+  std::array<bool, 2> held{};    // button 1 of A and B held now
+  std::array<bool, 2> latch{};   // pressed since last read
   std::array<bool, 2> attached{};
   bool buttonsEnabled = false;
-  std::int64_t lastTick = 0;              // the clock tick at which the buttons were last sampled
+  std::int64_t lastTick = 0;  // the clock tick at which the buttons were last sampled
 };
 
 // "" when no key waits; one character; or character 0 and the scan code.

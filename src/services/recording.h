@@ -26,6 +26,8 @@ struct Recording {
   // The clock time at which input was last taken: input is taken once per
   // clock time, so a recorded time names one moment of the game.
   std::int64_t lastTakenUs = -1;
+  // The events of one moment, in storage kept from moment to moment.
+  std::vector<host::Event> arrived;
   std::unique_ptr<std::ostream> soundLog;  // --sound-log: one line per sound as it starts
 };
 

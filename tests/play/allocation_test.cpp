@@ -97,6 +97,30 @@ TEST(HeapInPasses, TurnsEndedByFallsAndCapturesTakeNoBlockWithTheirPrompts) {
   EXPECT_EQ(t.blocksEndingTurns, 0) << "over " << t.turnsEnded << " turns";
 }
 
+TEST(HeapInPasses, KeysArrivingDuringPlayTakeNoBlock) {
+  auto g = testing::newGame();
+  testing::beginRound(*g, 1);
+  testing::keepPiecesAway(*g);
+  // A lost turn would wait for the space bar: the clock stops it instead.
+  g->m.clock.untilUs = g->m.clock.nowUs + 120'000'000;
+  // The player hops between tiles 1 and 3 for a while, a key every 700 ms
+  // (a pass of round 1 takes about 550 ms); now and then a key comes twice
+  // at once, the second read as a repeat.
+  for (int k = 0; k < 80; ++k) {
+    const char* key = k % 2 == 0 ? "5" : "7";
+    testing::pressAfter(*g, 700 * (k + 1), key);
+    if (k % 10 == 9) testing::pressAfter(*g, 700 * (k + 1), key);
+  }
+  PassTally t;
+  const auto& replay = g->m.recording.replay;
+  while (g->m.recording.nextReplay < replay.size()) {
+    if (countedPass(*g, t)) break;
+  }
+  EXPECT_EQ(g->m.recording.nextReplay, replay.size()) << "the turn ended early";
+  EXPECT_GE(t.landings, 60);
+  EXPECT_EQ(t.blocks, 0) << "over " << t.passes << " passes";
+}
+
 TEST(HeapInPasses, AWonRoundFlashesAndShowsTheNextRoundWithoutTakingABlock) {
   auto g = testing::newGame();
   testing::beginRound(*g, 2);

@@ -168,6 +168,46 @@ TEST_F(InputTest, AxesAndButtonsOutsideZeroToThreeAreInvalid) {
   }
 }
 
+TEST_F(InputTest, TheErrorsOfTheSticksSayWhatWasAskedFor) {
+  auto messageOf = [](auto call) -> std::string {
+    try {
+      call();
+    } catch (const ServiceError &e) {
+      return e.what();
+    }
+    return "";
+  };
+  EXPECT_EQ(messageOf([&] { readButton(m, 0); }),
+            "joystick buttons read before they were switched on");
+  enableButtons(m);
+  EXPECT_EQ(messageOf([&] { readStick(m, -1); }), "joystick axis -1 does not exist (0 to 3)");
+  EXPECT_EQ(messageOf([&] { readButton(m, 4); }), "joystick button 4 does not exist (0 to 3)");
+}
+
+TEST_F(InputTest, KeysComeOutInTheOrderTypedHoweverTypingAndReadingInterleave) {
+  // t: a key is typed (the next letter); r: a key is read.
+  for (std::string pattern : {"tttrrr", "trtrtr", "ttrttrrtrr", "tttttrrrrttrrr",
+                              "ttttttttrrrrrrrrtr", "ttrrrtt"}) {
+    SCOPED_TRACE(pattern);
+    Machine fresh;
+    char typed = 'a';
+    char expected = 'a';
+    for (char step : pattern) {
+      if (step == 't') {
+        fresh.keyboard.queue.emplace_back(1, typed++);
+        continue;
+      }
+      std::string key = readKey(fresh);
+      if (expected == typed) {
+        EXPECT_EQ(key, "") << "no key waits";
+      } else {
+        EXPECT_EQ(key, std::string(1, expected++));
+      }
+    }
+    EXPECT_EQ(fresh.keyboard.queue.size(), static_cast<std::size_t>(typed - expected));
+  }
+}
+
 TEST_F(InputTest, EventsAreRecordedAtTheTimeTheGameTookThemAndReplayTheSame) {
   auto host = std::make_unique<ScriptedHost>();
   ScriptedHost &scripted = *host;
