@@ -109,7 +109,6 @@ void takeInput(Machine& m) {
   if (m.clock.nowUs == r.lastTakenUs) return;
   r.lastTakenUs = m.clock.nowUs;
   std::vector<host::Event>& events = r.arrived;
-  if (events.capacity() < typeAhead) events.reserve(typeAhead);
   events.clear();
   while (r.nextReplay < r.replay.size() && r.replay[r.nextReplay].us <= m.clock.nowUs) {
     const ReplayLine& line = r.replay[r.nextReplay++];

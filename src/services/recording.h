@@ -1,6 +1,7 @@
 #pragma once
 // Recorded input (--record, --replay) and the sound log (--sound-log).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -19,6 +20,15 @@ struct ReplayLine {
   std::string shotFile;
 };
 
+// The events one moment of the game takes without its storage growing.
+inline constexpr std::size_t eventsPerMoment = 64;
+
+inline std::vector<host::Event> eventStorage() {
+  std::vector<host::Event> events;
+  events.reserve(eventsPerMoment);
+  return events;
+}
+
 struct Recording {
   std::unique_ptr<std::ostream> record;    // --record: events as the game took them
   std::vector<ReplayLine> replay;          // --replay: fed back at their times
@@ -27,7 +37,7 @@ struct Recording {
   // clock time, so a recorded time names one moment of the game.
   std::int64_t lastTakenUs = -1;
   // The events of one moment, in storage kept from moment to moment.
-  std::vector<host::Event> arrived;
+  std::vector<host::Event> arrived = eventStorage();
   std::unique_ptr<std::ostream> soundLog;  // --sound-log: one line per sound as it starts
 };
 

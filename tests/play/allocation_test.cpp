@@ -1,7 +1,8 @@
 // The passes of the round loop take nothing from the heap: not the ordinary
 // ones with their landings, jumps and the moves of the snake and the fruit,
 // nor those that end a turn with a fall or a capture and the prompt after
-// it, nor a won round with its flashing board and the intermission.
+// it, nor a won round with its flashing board and the intermission; and a
+// whole game that plays itself takes nothing from start to end.
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,40 @@ TEST(HeapInPasses, TurnsEndedByFallsAndCapturesTakeNoBlockWithTheirPrompts) {
   PassTally t = autopilotPasses(1, 6, 300);
   ASSERT_GT(t.turnsEnded, 3) << "the autopilot loses a few heroes";
   EXPECT_EQ(t.blocksEndingTurns, 0) << "over " << t.turnsEnded << " turns";
+}
+
+TEST(HeapInPasses, AWholeGameThatPlaysItselfTakesNoBlockFromItsFirstScreenToItsEnd) {
+  auto g = testing::newGame();
+  g->state.demoMode = true;
+  int startsOfPlay = 0;
+  long taken = 0;
+  {
+    testing::HeapWindow window;
+    Stage stage = play::startGame(*g);
+    while (stage != Stage::mainMenu) {
+      switch (stage) {
+        case Stage::roundSetUp:
+          stage = play::roundSetUp(*g);
+          break;
+        case Stage::startPlay:
+          ++startsOfPlay;
+          stage = play::startPlay(*g);
+          break;
+        case Stage::roundAdvance:
+          stage = play::roundAdvance(*g);
+          break;
+        case Stage::gameOver:
+          stage = play::gameOver(*g);
+          break;
+        default:
+          stage = Stage::mainMenu;
+          break;
+      }
+    }
+    taken = window.taken();
+  }
+  EXPECT_GE(startsOfPlay, 3) << "every hero of the game was sent out";
+  EXPECT_EQ(taken, 0);
 }
 
 TEST(HeapInPasses, KeysArrivingDuringPlayTakeNoBlock) {
