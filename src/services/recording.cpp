@@ -291,11 +291,10 @@ void startRecording(Machine& m, const std::filesystem::path& file) {
 void recordEvent(Machine& m, const host::Event& e) {
   std::ostream* out = m.recording.record.get();
   if (out == nullptr) return;
-  ReplayLine line;
-  line.us = m.clock.nowUs;
-  line.event = e;
-  if (formatEvent(e).empty()) return;
-  *out << formatReplayLine(line) << '\n';
+  std::string event = formatEvent(e);
+  if (event.empty()) return;
+  // The line of formatReplayLine, written in its short pieces.
+  *out << formatTime(m.clock.nowUs) << ' ' << event << '\n';
   out->flush();
   if (!*out) throw std::runtime_error("the recording could not be written");
 }
