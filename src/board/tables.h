@@ -27,7 +27,7 @@ struct RoundRow {
 inline constexpr int tileCount = 28;
 inline constexpr int roundRows = 6;
 
-using Tiles = std::array<Tile, tileCount + 1>;          // index 0 is "no tile"
+using Tiles = std::array<Tile, tileCount + 1>;           // index 0 is "no tile"
 using RoundTable = std::array<RoundRow, roundRows + 1>;  // rows 1..6; row 0 unused
 
 // The fixed rows the tables are read from: tile number, x, y, upRight,

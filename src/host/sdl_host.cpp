@@ -240,8 +240,9 @@ class SdlHost final : public Host {
         convertFrame(
             std::span(pixels_).subspan(static_cast<std::size_t>(y) * screenWidth, screenWidth),
             colours_,
-            std::span(reinterpret_cast<std::uint32_t*>(bytes + static_cast<std::ptrdiff_t>(y) * pitch),
-                      static_cast<std::size_t>(screenWidth)));
+            std::span(
+                reinterpret_cast<std::uint32_t*>(bytes + static_cast<std::ptrdiff_t>(y) * pitch),
+                static_cast<std::size_t>(screenWidth)));
       }
     }
     SDL_UnlockTexture(frame_);

@@ -10,9 +10,9 @@ namespace zq::services {
 
 struct Machine;
 
-inline constexpr std::int64_t pauseStepUs = 50;        // one counting step of `pause`
-inline constexpr std::int64_t keyPollUs = 500;         // one keyboard poll
-inline constexpr std::int64_t shownFrameUs = 16'667;   // a changed screen is seen for a frame
+inline constexpr std::int64_t pauseStepUs = 50;       // one counting step of `pause`
+inline constexpr std::int64_t keyPollUs = 500;        // one keyboard poll
+inline constexpr std::int64_t shownFrameUs = 16'667;  // a changed screen is seen for a frame
 
 struct Clock {
   std::int64_t nowUs = 0;

@@ -30,8 +30,8 @@ inline std::vector<host::Event> eventStorage() {
 }
 
 struct Recording {
-  std::unique_ptr<std::ostream> record;    // --record: events as the game took them
-  std::vector<ReplayLine> replay;          // --replay: fed back at their times
+  std::unique_ptr<std::ostream> record;  // --record: events as the game took them
+  std::vector<ReplayLine> replay;        // --replay: fed back at their times
   std::size_t nextReplay = 0;
   // The clock time at which input was last taken: input is taken once per
   // clock time, so a recorded time names one moment of the game.
@@ -54,8 +54,7 @@ struct Machine;
 // A malformed line of a recording: `line` counts from 1.
 class ReplayError : public std::runtime_error {
  public:
-  ReplayError(int line, const std::string& message)
-      : std::runtime_error(message), line_(line) {}
+  ReplayError(int line, const std::string& message) : std::runtime_error(message), line_(line) {}
   int line() const { return line_; }
 
  private:

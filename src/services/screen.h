@@ -32,11 +32,11 @@ using SpriteImage = std::array<std::uint8_t, 402>;
 
 struct Screen {
   std::array<std::uint8_t, screenWidth * screenHeight> pixels{};  // row-major colour numbers 0..3
-  int background = 0;  // 0..15
-  int palette = 1;     // 0 or 1
-  int cursorRow = 1;   // 1..25
-  int cursorColumn = 1;  // 1..40
-  int lastX = 160;     // the last point, unclipped
+  int background = 0;                                             // 0..15
+  int palette = 1;                                                // 0 or 1
+  int cursorRow = 1;                                              // 1..25
+  int cursorColumn = 1;                                           // 1..40
+  int lastX = 160;                                                // the last point, unclipped
   int lastY = 100;
   int drawColour = 3;
   bool changed = true;  // pixels or colours changed since last presented
@@ -57,7 +57,8 @@ void setScreenMode(Machine& m);
 void setColours(Machine& m, int background, int palette);
 void clearScreen(Machine& m);
 void locate(Machine& m, int row, int column);
-void locate(Machine& m, int row, int column, int cursorVisible, int firstScanLine, int lastScanLine);
+void locate(Machine& m, int row, int column, int cursorVisible, int firstScanLine,
+            int lastScanLine);
 
 void printText(Machine& m, std::string_view text, bool endOfLine = false);
 void printNumber(Machine& m, int n);

@@ -186,8 +186,8 @@ TEST_F(InputTest, TheErrorsOfTheSticksSayWhatWasAskedFor) {
 
 TEST_F(InputTest, KeysComeOutInTheOrderTypedHoweverTypingAndReadingInterleave) {
   // t: a key is typed (the next letter); r: a key is read.
-  for (std::string pattern : {"tttrrr", "trtrtr", "ttrttrrtrr", "tttttrrrrttrrr",
-                              "ttttttttrrrrrrrrtr", "ttrrrtt"}) {
+  for (std::string pattern :
+       {"tttrrr", "trtrtr", "ttrttrrtrr", "tttttrrrrttrrr", "ttttttttrrrrrrrrtr", "ttrrrtt"}) {
     SCOPED_TRACE(pattern);
     Machine fresh;
     char typed = 'a';
