@@ -127,11 +127,13 @@ class Autopilot : public ::testing::Test {
     EXPECT_EQ(controls::readDirection(*g_), std::nullopt);
     return testing::drawsBetween(x, g_->m.random.x);
   }
-  // The first state from which the draws meet `ok`.
+  // The first state from which the draws meet `ok`; the generator has 2^24.
   static std::uint32_t findState(int n, const std::function<bool(const std::vector<float>&)>& ok) {
-    for (std::uint32_t x = 1;; ++x) {
+    for (std::uint32_t x = 1; x < (1U << 24); ++x) {
       if (ok(testing::drawsFrom(x, n))) return x;
     }
+    ADD_FAILURE() << "no state of the generator gives such draws";
+    return 0;
   }
   std::unique_ptr<Game> g_ = testing::newGame();
 };
