@@ -26,13 +26,6 @@ std::set<std::pair<int, std::string>> edgeJumps() {
   return off;
 }
 
-void standOn(Game& g, int tile) {
-  g.state.heroTile = tile;
-  g.state.heroX = g.tiles[tile].x - 15;
-  g.state.heroY = g.tiles[tile].y - 17;
-  services::placeImage(g.m, g.state.heroX, g.state.heroY, g.heroImage);
-}
-
 TEST(HeroJump, FallsOffEveryEdgeAndLandsEverywhereElse) {
   const auto off = edgeJumps();
   for (int tile = 1; tile <= board::tileCount; ++tile) {
@@ -40,7 +33,7 @@ TEST(HeroJump, FallsOffEveryEdgeAndLandsEverywhereElse) {
       SCOPED_TRACE("tile " + std::to_string(tile) + " " + code);
       auto g = testing::newGame();
       g->state.round = 1;
-      standOn(*g, tile);
+      testing::putHeroOn(*g, tile);
       g->m.keyboard.queue.push_back(" ");  // for the prompt after a fall
       auto stage = play::heroJump(*g, code);
       if (off.contains({tile, code})) {
@@ -76,7 +69,7 @@ std::vector<std::pair<int, int>> shownPositions(Game& g, std::size_t count,
 
 TEST(HeroFall, FromTheApexRisesSinksThenDropsInFortySevenFrames) {
   auto g = testing::newGame();
-  standOn(*g, 1);
+  testing::putHeroOn(*g, 1);
   g->m.keyboard.queue.push_back(" ");
   testing::probe(*g).keepFrames = true;
   ASSERT_EQ(play::heroJump(*g, "UL"), Stage::startPlay);
@@ -99,7 +92,7 @@ TEST(HeroFall, PathDependsOnlyOnTheSide) {
   for (Case c : {Case{25, "LL", 135 - 48}, Case{22, "UL", 45 - 48}, Case{22, "LR", 45 + 48}}) {
     SCOPED_TRACE(std::to_string(c.tile) + " " + c.code);
     auto g = testing::newGame();
-    standOn(*g, c.tile);
+    testing::putHeroOn(*g, c.tile);
     int x0 = g->state.heroX;
     int y0 = g->state.heroY;
     g->m.keyboard.queue.push_back(" ");
@@ -126,7 +119,7 @@ TEST(HeroJump, ArcShowsThreeFramesAndEndsOnTheNextTile) {
         Case{"UL", 5, {{-4, -11}, {-8, -21}, {-12, -18}}}}) {
     SCOPED_TRACE(c.code);
     auto g = testing::newGame();
-    standOn(*g, c.from);
+    testing::putHeroOn(*g, c.from);
     int x0 = g->state.heroX;
     int y0 = g->state.heroY;
     testing::probe(*g).keepFrames = true;

@@ -57,13 +57,6 @@ Sounds fallingTone(int from, int to, int units) {
   return out;
 }
 
-void putHeroOn(Game& g, int tile) {
-  g.state.heroTile = tile;
-  g.state.heroX = g.tiles[tile].x - 15;
-  g.state.heroY = g.tiles[tile].y - 17;
-  services::placeImage(g.m, g.state.heroX, g.state.heroY, g.heroImage);
-}
-
 struct SoundCase {
   const char* what;
   std::function<Stage(Game&)> act;  // Stage::startPlay also for a jump that lands
@@ -91,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PieceSounds,
     ::testing::Values(SoundCase{"HeroJumpOneNoteAtTheStart",
                                 [](Game& g) {
-                                  putHeroOn(g, 1);
+                                  testing::putHeroOn(g, 1);
                                   EXPECT_EQ(play::heroJump(g, "LR"), std::nullopt);
                                   return Stage::startPlay;
                                 },
@@ -100,14 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // then one silence more before the prompt's tune.
                       SoundCase{"HeroFallFromTheApex",
                                 [](Game& g) {
-                                  putHeroOn(g, 1);
+                                  testing::putHeroOn(g, 1);
                                   return *play::heroJump(g, "UR");
                                 },
                                 notes("n20") + times(6, notes("n30")) + times(6, notes("n20")) +
                                     times(48, {silenced}) + promptTune},
                       SoundCase{"HeroCaught",
                                 [](Game& g) {
-                                  putHeroOn(g, 5);
+                                  testing::putHeroOn(g, 5);
                                   return play::heroCaught(g);
                                 },
                                 fallingTone(500, 200, 16) + fallingTone(500, 200, 16) + promptTune},
@@ -217,7 +210,7 @@ TEST(Flashes, CaptureShowsTwoColourSetsForALongWaitEachThenThePlayersOwn) {
   g->state.background = 2;
   g->state.palette = 0;
   services::setColours(g->m, 2, 0);
-  putHeroOn(*g, 5);
+  testing::putHeroOn(*g, 5);
   services::pause(g->m, 10);
   testing::pressAfter(*g, 5000, "space");
   testing::probe(*g).keepFrames = true;

@@ -118,7 +118,15 @@ inline void keepPiecesAway(Game& g) {
   g.state.fruitThreshold = 2.0F;
 }
 
-// Puts the snake or the fruit on a tile, as the game shows it there.
+// Puts the hero, the snake or the fruit on a tile, as the game shows it there.
+inline void putHeroOn(Game& g, int tile) {
+  play::GameState& s = g.state;
+  s.heroTile = tile;
+  s.heroX = g.tiles[tile].x - 15;
+  s.heroY = g.tiles[tile].y - 17;
+  services::placeImage(g.m, s.heroX, s.heroY, g.heroImage);
+}
+
 inline void putSnakeOn(Game& g, int tile) {
   play::GameState& s = g.state;
   s.snakeTile = tile;
