@@ -5,8 +5,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -126,13 +126,15 @@ bool parseDecimal(std::string_view field, double& value) {
     if (exponentDigits == 0) return false;
   }
   if (i != text.size()) return false;
-  std::size_t start = text[0] == '+' ? 1 : 0;
-  auto [end, ec] = std::from_chars(text.data() + start, text.data() + text.size(), value);
-  if (ec == std::errc::result_out_of_range) {
+  // The game never leaves the C locale, so strtod reads the point as a point.
+  // A value too large, or too small to tell from zero, counts as infinite.
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  if (errno == ERANGE && (std::isinf(value) || value == 0)) {
     value = text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-    return true;
   }
-  return ec == std::errc() && end == text.data() + text.size();
+  return end == text.c_str() + text.size();
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ TEST_F(FilesTest, NumbersAreReadAsTheGameReadsThem) {
       {"2.5\r\n-2.5\r\n0.49\r\nnext", {3, -3, 0}, "next"},
       {"1e2\r\n+7\r\n-0\r\nnext", {100, 7, 0}, "next"},
       {"32767.4\r\n-32768.4\r\nnext", {32767, -32768}, "next"},
+      {"1D2\r\n4e-320\r\n.5e1\r\nnext", {100, 0, 5}, "next"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -193,6 +194,10 @@ TEST_F(FilesTest, ABadNumberIsAnErrorNamingTheFileAndLine) {
        "\"ZQ.SCO\" line 2: -32768.6 is outside the range of a number (-32768 to 32767)"},
       {"name\r\n1e999\r\n",
        "\"ZQ.SCO\" line 2: 1e999 is outside the range of a number (-32768 to 32767)"},
+      // Nearer to 32767.5 than to any other double, so it rounds up.
+      {"name\r\n32767.49999999999999999\r\n",
+       "\"ZQ.SCO\" line 2: 32767.49999999999999999 is outside the range of a number (-32768 to "
+       "32767)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
