@@ -89,9 +89,10 @@ struct WindowOptions {
   bool squarePixels = false;
 };
 
-// A window with the sound device and input devices. Returns nullptr when no
-// window can be opened (no display).
-std::unique_ptr<Host> openSdlHost(const WindowOptions& options, std::string& error);
+// The window of this build with its sound device and input devices: SDL's
+// on the desktop, the page's canvas on the web. Returns nullptr when no
+// window can be opened (no display, or a build with no window at all).
+std::unique_ptr<Host> openWindowHost(const WindowOptions& options, std::string& error);
 
 // No window, no sound, no input of its own: input comes from a recording.
 std::unique_ptr<Host> openHeadlessHost();

@@ -322,7 +322,7 @@ class SdlHost final : public Host {
 
 }  // namespace
 
-std::unique_ptr<Host> openSdlHost(const WindowOptions& options, std::string& error) {
+std::unique_ptr<Host> openWindowHost(const WindowOptions& options, std::string& error) {
   auto host = std::make_unique<SdlHost>(options);
   if (!host->open(error)) return nullptr;
   return host;

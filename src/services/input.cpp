@@ -6,8 +6,8 @@
 
 #include "services/errors.h"
 #include "services/machine.h"
-#include "services/png.h"
 #include "services/screen.h"
+#include "services/screenshot.h"
 #include "services/sound.h"
 
 namespace zq::services {

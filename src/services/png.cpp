@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "services/screen.h"
-
 namespace zq::services {
 namespace {
 
@@ -53,19 +51,6 @@ RgbImage readPng(const std::filesystem::path& file) {
     pngFailed("cannot read", file, image);
   }
   return out;
-}
-
-void writeScreenshot(const Screen& screen, const std::filesystem::path& file) {
-  const std::array<host::Rgb, 4> colours = displayColours(screen.background, screen.palette);
-  std::vector<std::uint8_t> rgb(screen.pixels.size() * 3);
-  std::size_t at = 0;
-  for (std::uint8_t p : screen.pixels) {
-    const host::Rgb& c = colours[p & 3U];
-    rgb[at++] = c.r;
-    rgb[at++] = c.g;
-    rgb[at++] = c.b;
-  }
-  writePng(file, screenWidth, screenHeight, rgb);
 }
 
 }  // namespace zq::services

@@ -1,6 +1,6 @@
 #pragma once
-// Screenshots: the screen as a 320 x 200 PNG in its displayed colours, and
-// the plain PNG reading and writing beneath them.
+// Any PNG read and written through libpng, for the tests and the desktop
+// icons; the game's own screenshots are written in services/screenshot.h.
 
 #include <cstdint>
 #include <filesystem>
@@ -8,12 +8,6 @@
 #include <vector>
 
 namespace zq::services {
-
-struct Screen;
-
-// Writes the screen in the colours of its current selection; throws
-// std::runtime_error naming the file when it cannot be written.
-void writeScreenshot(const Screen& screen, const std::filesystem::path& file);
 
 // An image as 8-bit RGB triples, rows top first.
 struct RgbImage {

@@ -8,8 +8,8 @@
 
 #include "play/game.h"
 #include "services/errors.h"
-#include "services/png.h"
 #include "services/recording.h"
+#include "services/screenshot.h"
 #include "shell/options.h"
 #include "shell/shell.h"
 
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     host = host::openHeadlessHost();
   } else {
     std::string error;
-    host = host::openSdlHost(options.window, error);
+    host = host::openWindowHost(options.window, error);
     if (!host) {
       std::fputs("Color Graphics card not available\n", stdout);
       return 1;
