@@ -42,6 +42,7 @@ void openForReading(Game& g) {
 // A short or damaged file is an error that names the file and its line; the
 // table stays as it was and the file is not touched.
 void loadHighScores(Game& g) {
+  services::fileRemoveLeftover(g.m, scoreFileName);
   openForReading(g);
   std::array<std::string, play::highScoreEntries> names;
   std::array<int, play::highScoreEntries> scores{};

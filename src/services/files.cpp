@@ -1,6 +1,7 @@
 #include "services/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -8,10 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
+#include <iostream>
 
 #include "services/errors.h"
 #include "services/machine.h"
+#include "services/replace.h"
 
 namespace zq::services {
 
@@ -31,6 +33,8 @@ std::string quoteName(std::string_view name) {
 
 std::string systemReason() { return std::strerror(errno); }
 
+std::string tempName(std::string_view name) { return std::string(name) + ".tmp"; }
+
 }  // namespace
 
 // A file opened for reading holds its bytes up to the end-of-file byte; a
@@ -42,19 +46,7 @@ struct OpenFile {
   std::string data;
   std::size_t pos = 0;
   int line = 1;
-  std::filesystem::path target;
-  std::filesystem::path temp;
-  int fd = -1;
-
-  OpenFile() = default;
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
-    if (fd < 0) return;
-    ::close(fd);
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-  }
+  Replacement replacement;
 
   [[noreturn]] void failAt(int number, const std::string& what) const {
     fail(number, quoteName(name) + " line " + std::to_string(line) + ": " + what);
@@ -80,16 +72,10 @@ OpenFile& openFor(Machine& m, bool writing) {
 // Writes all of `bytes`; on failure the write is abandoned and reported.
 void writeAll(Machine& m, std::string_view bytes) {
   OpenFile& f = openFor(m, true);
-  while (!bytes.empty()) {
-    ssize_t n = ::write(f.fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      std::string message = quoteName(f.name) + " could not be written (" +
-                            (n < 0 ? systemReason() : "nothing was written") + ")";
-      m.files.open.reset();
-      fail(errorFileAccess, message);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+  if (std::string why = f.replacement.write(bytes); !why.empty()) {
+    std::string message = quoteName(f.name) + " could not be written (" + why + ")";
+    m.files.open.reset();
+    fail(errorFileAccess, message);
   }
 }
 
@@ -144,10 +130,16 @@ void fileOpenInput(Machine& m, std::string_view name) {
   auto f = std::make_shared<OpenFile>();
   f->name = name;
   std::filesystem::path path = m.files.folder / std::string(name);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never waiting on a pipe or a device: only a plain file is read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) fail(errorFileNotFound, quoteName(name) + ": file not found");
     fail(errorFileAccess, quoteName(name) + " could not be opened (" + systemReason() + ")");
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    fail(errorFileAccess, quoteName(name) + " could not be opened (it is not a regular file)");
   }
   // Reading stops at the end-of-file byte.
   char buffer[4096];
@@ -174,12 +166,8 @@ void fileOpenOutput(Machine& m, std::string_view name) {
   auto f = std::make_shared<OpenFile>();
   f->name = name;
   f->writing = true;
-  f->target = m.files.folder / std::string(name);
-  f->temp = m.files.folder / (std::string(name) + ".tmp");
-  f->fd = ::open(f->temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (f->fd < 0) {
-    fail(errorFileAccess, quoteName(name) + " could not be created (" + systemReason() + ")");
-  }
+  std::string why = f->replacement.begin(m.files.folder, true, f->name, tempName(name));
+  if (!why.empty()) fail(errorFileAccess, quoteName(name) + " could not be created (" + why + ")");
   m.files.open = std::move(f);
 }
 
@@ -243,32 +231,25 @@ void fileClose(Machine& m) {
   }
   writeAll(m, std::string_view(&endOfFile, 1));
   std::shared_ptr<OpenFile> f = std::move(m.files.open);
-  auto failWith = [&](const std::string& what) {
-    fail(errorFileAccess, quoteName(f->name) + " could not be saved (" + what + ")");
-  };
-  if (::fsync(f->fd) != 0) failWith(systemReason());
-  int fd = f->fd;
-  f->fd = -1;
-  if (::close(fd) != 0) {
-    std::string reason = systemReason();
-    std::error_code ignored;
-    std::filesystem::remove(f->temp, ignored);
-    failWith(reason);
+  std::string why = f->replacement.close(true);
+  if (why.empty()) why = f->replacement.rename();
+  if (!why.empty()) fail(errorFileAccess, quoteName(f->name) + " could not be saved (" + why + ")");
+  // The new table is in place; only a crash of the machine could still lose it.
+  why = f->replacement.syncFolder();
+  if (!why.empty()) {
+    std::cerr << "zq: " << quoteName(f->name) << " was saved, but its folder could not be synced ("
+              << why << ")\n";
   }
-  std::error_code ec;
-  std::filesystem::rename(f->temp, f->target, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(f->temp, ignored);
-    failWith(ec.message());
+}
+
+// A temporary file that a run ended while saving left behind goes, when it
+// is a plain file of this user's; a link or anything else stays.
+void fileRemoveLeftover(Machine& m, std::string_view name) {
+  std::filesystem::path temp = m.files.folder / tempName(name);
+  struct stat info {};
+  if (::lstat(temp.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+    ::unlink(temp.c_str());
   }
-  // The new name is only safe once the folder itself is on the disk.
-  int folder = ::open(m.files.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) failWith(systemReason());
-  int synced = ::fsync(folder);
-  std::string reason = synced != 0 ? systemReason() : "";
-  ::close(folder);
-  if (synced != 0) failWith(reason);
 }
 
 }  // namespace zq::services

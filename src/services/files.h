@@ -23,5 +23,7 @@ int fileReadNumber(Machine& m);
 void fileWriteLine(Machine& m, std::string_view text);
 void fileWriteNumber(Machine& m, int n);
 void fileClose(Machine& m);
+// Removes the temporary file that a save of `name` cut short left behind.
+void fileRemoveLeftover(Machine& m, std::string_view name);
 
 }  // namespace zq::services

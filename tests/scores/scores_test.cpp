@@ -71,6 +71,14 @@ TEST_F(ScoreFile, MissingFileIsCreatedWithFiveEmptyEntries) {
   EXPECT_EQ(g_->state.highNames, (std::array<std::string, 5>{}));
 }
 
+TEST_F(ScoreFile, ASaveCutShortLeavesNothingBehindForTheNextRun) {
+  write(defaultFile());
+  std::ofstream(folder_ / "ZQ.SCO.tmp", std::ios::binary) << "ANN\r\n 2";
+  scores::loadHighScores(*g_);
+  EXPECT_FALSE(fs::exists(folder_ / "ZQ.SCO.tmp"));
+  EXPECT_EQ(bytes(), defaultFile());
+}
+
 TEST_F(ScoreFile, NamesWithCommasQuotesAndSpacesComeBackUnchanged) {
   const std::string content =
       "ANN\r\n 250 \r\n"

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "play/game.h"
@@ -44,6 +50,14 @@ class FilesTest : public ::testing::Test {
       return {e.number(), e.what()};
     }
     return {0, "no error"};
+  }
+
+  std::set<std::string> namesInFolder() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
   }
 
   std::unique_ptr<Game> g = std::make_unique<Game>();
@@ -234,17 +248,202 @@ TEST_F(FilesTest, AClosedSaveReplacesTheOldFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
+// A disk that fills up: writes beyond `bytes` in any file fail as they
+// would on a full disk (with "File too large" instead of "No space left").
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldSignal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*oldSignal_)(int) = SIG_DFL;
+};
+
 TEST_F(FilesTest, AWriteThatFailsIsAnErrorAndTheOldFileStays) {
   const std::string old = "ANN\r\n 250 \r\n\x1A";
-  put("ZQ.SCO", old);
-  // The new file lands on a full disk.
-  fs::create_symlink("/dev/full", folder / "ZQ.SCO.tmp");
-  fileOpenOutput(m, "ZQ.SCO");
-  auto [number, message] = errorOf([&] { fileWriteLine(m, "BOB"); });
-  EXPECT_EQ(number, errorFileAccess);
-  EXPECT_NE(message.find("\"ZQ.SCO\" could not be written"), std::string::npos) << message;
-  EXPECT_EQ(bytesOf("ZQ.SCO"), old);
-  EXPECT_EQ(m.files.open, nullptr);
+  struct Case {
+    rlim_t room;  // bytes the disk takes
+    std::string failing;
+  };
+  // "BOB\r\n 7 \r\n" is 10 bytes, then the end-of-file byte.
+  const Case cases[] = {{0, "the first line"}, {5, "the number"}, {10, "the end-of-file byte"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    put("ZQ.SCO", old);
+    std::pair<int, std::string> error;
+    {
+      FileSizeLimit full(c.room);
+      error = errorOf([&] {
+        fileOpenOutput(m, "ZQ.SCO");
+        fileWriteLine(m, "BOB");
+        fileWriteNumber(m, 7);
+        fileClose(m);
+      });
+    }
+    EXPECT_EQ(error.first, errorFileAccess);
+    EXPECT_EQ(error.second, "\"ZQ.SCO\" could not be written (File too large)");
+    EXPECT_EQ(bytesOf("ZQ.SCO"), old);
+    EXPECT_EQ(m.files.open, nullptr);
+    EXPECT_EQ(namesInFolder(), std::set<std::string>{"ZQ.SCO"}) << "no temporary file is left";
+  }
+}
+
+TEST_F(FilesTest, ASaveNeverWritesThroughALinkNorWaitsOnAPipe) {
+  const fs::path outside = folder / "elsewhere";
+  ASSERT_TRUE(fs::create_directory(outside));
+  struct Case {
+    std::string what;
+    std::function<void()> prepare;
+    std::string error;  // "" when the save succeeds
+  };
+  const Case cases[] = {
+      {"the temporary name a link to another file",
+       [&] { fs::create_symlink(outside / "victim", folder / "ZQ.SCO.tmp"); }, ""},
+      {"the temporary name a pipe",
+       [&] { ASSERT_EQ(mkfifo((folder / "ZQ.SCO.tmp").c_str(), 0600), 0); }, ""},
+      {"the temporary name a file left by a run cut short", [&] { put("ZQ.SCO.tmp", "BO"); }, ""},
+      {"the table a link to another file",
+       [&] {
+         fs::remove(folder / "ZQ.SCO");
+         fs::create_symlink(outside / "victim", folder / "ZQ.SCO");
+       },
+       ""},
+      {"the temporary name a folder", [&] { fs::create_directory(folder / "ZQ.SCO.tmp"); },
+       "\"ZQ.SCO\" could not be created (ZQ.SCO.tmp: Is a directory)"},
+      {"the table a pipe",
+       [&] {
+         fs::remove(folder / "ZQ.SCO");
+         ASSERT_EQ(mkfifo((folder / "ZQ.SCO").c_str(), 0600), 0);
+       },
+       "\"ZQ.SCO\" could not be created (it is not a regular file)"},
+      {"the table a folder",
+       [&] {
+         fs::remove(folder / "ZQ.SCO");
+         fs::create_directory(folder / "ZQ.SCO");
+       },
+       "\"ZQ.SCO\" could not be created (it is not a regular file)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("ZQ.SCO", "ANN\r\n 250 \r\n\x1A");
+    put("elsewhere/victim", "precious");
+    c.prepare();
+    const fs::file_status before = fs::symlink_status(folder / "ZQ.SCO");
+    auto [number, message] = errorOf([&] {
+      fileOpenOutput(m, "ZQ.SCO");
+      fileWriteLine(m, "BOB");
+      fileClose(m);
+    });
+    EXPECT_EQ(bytesOf("elsewhere/victim"), "precious");
+    if (c.error.empty()) {
+      EXPECT_EQ(number, 0) << message;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "ZQ.SCO")));
+      EXPECT_EQ(bytesOf("ZQ.SCO"), "BOB\r\n\x1A");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "ZQ.SCO.tmp")));
+    } else {
+      EXPECT_EQ(number, errorFileAccess);
+      EXPECT_EQ(message, c.error);
+      EXPECT_EQ(fs::symlink_status(folder / "ZQ.SCO").type(), before.type()) << "left as it was";
+    }
+    for (const char* name : {"ZQ.SCO", "ZQ.SCO.tmp"}) fs::remove_all(folder / name);
+  }
+}
+
+TEST_F(FilesTest, OnlyAPlainFileIsRead) {
+  put("plain", "ANN\r\n");
+  struct Case {
+    std::string what;
+    std::function<void()> prepare;
+    std::string error;  // "" when it reads
+  };
+  const Case cases[] = {
+      {"a link to a plain file", [&] { fs::create_symlink(folder / "plain", folder / "ZQ.SCO"); },
+       ""},
+      {"a pipe", [&] { ASSERT_EQ(mkfifo((folder / "ZQ.SCO").c_str(), 0600), 0); },
+       "\"ZQ.SCO\" could not be opened (it is not a regular file)"},
+      {"a folder", [&] { fs::create_directory(folder / "ZQ.SCO"); },
+       "\"ZQ.SCO\" could not be opened (it is not a regular file)"},
+      {"a link to a device", [&] { fs::create_symlink("/dev/zero", folder / "ZQ.SCO"); },
+       "\"ZQ.SCO\" could not be opened (it is not a regular file)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    auto [number, message] = errorOf([&] {
+      fileOpenInput(m, "ZQ.SCO");
+      EXPECT_EQ(fileReadLine(m), "ANN");
+      fileClose(m);
+    });
+    if (c.error.empty()) {
+      EXPECT_EQ(number, 0) << message;
+    } else {
+      EXPECT_EQ(number, errorFileAccess);
+      EXPECT_EQ(message, c.error);
+    }
+    EXPECT_EQ(m.files.open, nullptr);
+    fs::remove_all(folder / "ZQ.SCO");
+  }
+}
+
+TEST_F(FilesTest, ASavedFileKeepsThePermissionsOfTheOneItReplaces) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct Case {
+    std::optional<fs::perms> old;  // none: there is no file yet
+    fs::perms saved;
+  };
+  const Case cases[] = {
+      {fs::perms(0600), fs::perms(0600)},
+      {fs::perms(0640), fs::perms(0640)},
+      {fs::perms(0664), fs::perms(0664)},
+      {std::nullopt, fs::perms(0666 & ~mask)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.old ? static_cast<int>(*c.old) : -1);
+    fs::remove(folder / "ZQ.SCO");
+    if (c.old) {
+      put("ZQ.SCO", "\x1A");
+      fs::permissions(folder / "ZQ.SCO", *c.old);
+    }
+    fileOpenOutput(m, "ZQ.SCO");
+    fileClose(m);
+    EXPECT_EQ(fs::status(folder / "ZQ.SCO").permissions() & fs::perms::all, c.saved);
+  }
+}
+
+TEST_F(FilesTest, ALeftoverTemporaryFileGoesOnlyWhenItIsAPlainFile) {
+  put("elsewhere", "precious");
+  struct Case {
+    std::string what;
+    std::function<void()> prepare;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"a plain file", [&] { put("ZQ.SCO.tmp", "BO"); }, true},
+      {"a link", [&] { fs::create_symlink(folder / "elsewhere", folder / "ZQ.SCO.tmp"); }, false},
+      {"a pipe", [&] { ASSERT_EQ(mkfifo((folder / "ZQ.SCO.tmp").c_str(), 0600), 0); }, false},
+      {"a folder", [&] { fs::create_directory(folder / "ZQ.SCO.tmp"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    fileRemoveLeftover(m, "ZQ.SCO");
+    EXPECT_EQ(fs::exists(fs::symlink_status(folder / "ZQ.SCO.tmp")), !c.removed);
+    EXPECT_EQ(bytesOf("elsewhere"), "precious");
+    fs::remove_all(folder / "ZQ.SCO.tmp");
+  }
 }
 
 TEST_F(FilesTest, AFolderThatDoesNotExistIsAnErrorOnOpening) {
