@@ -1,8 +1,10 @@
 // Capture of a screen rectangle into a sprite store, and its placement by
-// exclusive-or.
+// exclusive-or: from the packed bytes of any store, or from the unpacked
+// rows that a SpriteImage keeps.
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "services/machine.h"
@@ -23,6 +25,40 @@ void putWord(std::span<std::uint8_t> store, std::size_t at, unsigned value) {
 
 unsigned getWord(std::span<const std::uint8_t> image, std::size_t at) {
   return image[at] | static_cast<unsigned>(image[at + 1]) << 8;
+}
+
+// The colour number of pixel `col` of a packed row.
+std::uint8_t pixelOf(const std::uint8_t* row, int col) {
+  return static_cast<std::uint8_t>((row[col / 4] >> (6 - 2 * (col % 4))) & 3);
+}
+
+// The lower-right pixel of the placed rectangle must lie on the screen.
+void checkPlacement(int x, int y, int width, int height) {
+  long long right = static_cast<long long>(x) + width - 1;
+  long long bottom = static_cast<long long>(y) + height - 1;
+  if (right < 0 || right >= screenWidth || bottom < 0 || bottom >= screenHeight) {
+    detail::invalid("placeImage", "lower-right pixel (" + std::to_string(right) + ", " +
+                                      std::to_string(bottom) + ") off the screen");
+  }
+}
+
+// Exclusive-or of `n` unpacked pixels into the screen, eight at a time.
+void combineRow(std::uint8_t* screen, const std::uint8_t* pixels, int n) {
+  for (; n >= 8; n -= 8, screen += 8, pixels += 8) {
+    std::uint64_t a;
+    std::uint64_t b;
+    std::memcpy(&a, screen, 8);
+    std::memcpy(&b, pixels, 8);
+    a ^= b;
+    std::memcpy(screen, &a, 8);
+  }
+  for (; n > 0; --n) *screen++ ^= *pixels++;
+}
+
+void placed(Screen& s, int x, int y) {
+  s.changed = true;
+  s.lastX = x;
+  s.lastY = y;
 }
 
 }  // namespace
@@ -67,12 +103,7 @@ void placeImage(Machine& m, int x, int y, std::span<const std::uint8_t> image) {
   if (image.size() < headerBytes + bytesPerRow * static_cast<std::size_t>(height)) {
     detail::invalid("placeImage", "image shorter than its header says");
   }
-  long long right = static_cast<long long>(x) + width - 1;
-  long long bottom = static_cast<long long>(y) + height - 1;
-  if (right < 0 || right >= screenWidth || bottom < 0 || bottom >= screenHeight) {
-    detail::invalid("placeImage", "lower-right pixel (" + std::to_string(right) + ", " +
-                                      std::to_string(bottom) + ") off the screen");
-  }
+  checkPlacement(x, y, width, height);
   Screen& s = m.screen;
   // Pixels left of or above the screen are not drawn.
   int firstCol = std::max(0, -x);
@@ -80,13 +111,50 @@ void placeImage(Machine& m, int x, int y, std::span<const std::uint8_t> image) {
   for (int row = firstRow; row < height; ++row) {
     const std::uint8_t* in = &image[headerBytes + bytesPerRow * static_cast<std::size_t>(row)];
     for (int col = firstCol; col < width; ++col) {
-      s.pixels[detail::pixelIndex(x + col, y + row)] ^=
-          static_cast<std::uint8_t>((in[col / 4] >> (6 - 2 * (col % 4))) & 3);
+      s.pixels[detail::pixelIndex(x + col, y + row)] ^= pixelOf(in, col);
     }
   }
-  s.changed = true;
-  s.lastX = x;
-  s.lastY = y;
+  placed(s, x, y);
+}
+
+void captureImage(Machine& m, int x1, int y1, int x2, int y2, SpriteImage& image) {
+  captureImage(m, x1, y1, x2, y2, std::span<std::uint8_t>(image.store_));
+  std::span<const std::uint8_t> store = image.store_;
+  image.width_ = static_cast<int>(getWord(store, 0) / 2);
+  image.height_ = static_cast<int>(getWord(store, 2));
+  std::size_t bytesPerRow = rowBytes(2LL * image.width_);
+  auto width = static_cast<std::size_t>(image.width_);
+  for (std::size_t row = 0; row < static_cast<std::size_t>(image.height_); ++row) {
+    const std::uint8_t* in = &store[headerBytes + bytesPerRow * row];
+    std::uint8_t* out = &image.pixels_[width * row];
+    SpriteImage::Row used{};
+    for (int col = 0; col < image.width_; ++col) {
+      out[col] = pixelOf(in, col);
+      if (out[col] == 0) continue;
+      if (used.end == 0) used.first = static_cast<std::uint16_t>(col);
+      used.end = static_cast<std::uint16_t>(col + 1);
+    }
+    image.rows_[row] = used;
+  }
+}
+
+void placeImage(Machine& m, int x, int y, const SpriteImage& image) {
+  checkPlacement(x, y, image.width_, image.height_);
+  Screen& s = m.screen;
+  // Pixels left of or above the screen are not drawn.
+  int firstCol = std::max(0, -x);
+  int firstRow = std::max(0, -y);
+  auto width = static_cast<std::size_t>(image.width_);
+  for (int row = firstRow; row < image.height_; ++row) {
+    SpriteImage::Row used = image.rows_[static_cast<std::size_t>(row)];
+    int first = std::max<int>(used.first, firstCol);
+    if (first >= used.end) continue;
+    combineRow(&s.pixels[detail::pixelIndex(x + first, y + row)],
+               &image.pixels_[width * static_cast<std::size_t>(row) +
+                              static_cast<std::size_t>(first)],
+               used.end - first);
+  }
+  placed(s, x, y);
 }
 
 }  // namespace zq::services

@@ -28,7 +28,36 @@ inline constexpr int textColumns = 40;
 // Both header words are little-endian, low byte first, as the original
 // machine kept them in memory. Each row takes ceil(bits / 8) bytes, its
 // leftmost pixel in the two most significant bits of its first byte.
-using SpriteImage = std::array<std::uint8_t, 402>;
+//
+// The game's stores are 402 bytes. Beside the bytes each keeps the same
+// pixels unpacked, one a byte, as captureImage leaves them: placing a piece
+// then combines whole rows with the screen instead of taking bits apart.
+class SpriteImage {
+ public:
+  static constexpr std::size_t storeBytes = 402;
+
+  // The store, laid out as above.
+  std::span<const std::uint8_t> bytes() const { return store_; }
+  bool operator==(const SpriteImage& other) const { return store_ == other.store_; }
+
+ private:
+  friend void captureImage(Machine& m, int x1, int y1, int x2, int y2, SpriteImage& image);
+  friend void placeImage(Machine& m, int x, int y, const SpriteImage& image);
+
+  static constexpr std::size_t maxRows = storeBytes - 4;  // one byte a row
+  // The columns [first, end) of a row that hold a pixel other than 0; only
+  // those change the screen.
+  struct Row {
+    std::uint16_t first = 0;
+    std::uint16_t end = 0;
+  };
+
+  std::array<std::uint8_t, storeBytes> store_{};
+  std::array<std::uint8_t, 4 * maxRows> pixels_{};  // row after row, width_ bytes each
+  std::array<Row, maxRows> rows_{};
+  int width_ = 0;  // in pixels
+  int height_ = 0;
+};
 
 struct Screen {
   std::array<std::uint8_t, screenWidth * screenHeight> pixels{};  // row-major colour numbers 0..3
@@ -78,8 +107,11 @@ void paintRegion(Machine& m, int x, int y, int fillColour, int borderColour);
 // The relative form: starts at the last point plus (dx, dy).
 void paintRegionRelative(Machine& m, int dx, int dy, int fillColour, int borderColour);
 
+// Any store of the layout above; the game's own stores are SpriteImages.
 void captureImage(Machine& m, int x1, int y1, int x2, int y2, std::span<std::uint8_t> store);
 void placeImage(Machine& m, int x, int y, std::span<const std::uint8_t> image);
+void captureImage(Machine& m, int x1, int y1, int x2, int y2, SpriteImage& image);
+void placeImage(Machine& m, int x, int y, const SpriteImage& image);
 
 // A pixel's colour number, for tests and screenshots (0 off the screen).
 int pixelAt(const Screen& s, int x, int y);

@@ -29,8 +29,8 @@ TEST(SpriteImage, CaptureHeaderAndSize) {
   auto m = freshScreen();
   SpriteImage store{};
   captureImage(*m, 135, 140, 165, 171, store);
-  EXPECT_EQ(store[0] | store[1] << 8, 62);  // width in bits, low byte first
-  EXPECT_EQ(store[2] | store[3] << 8, 32);
+  EXPECT_EQ(store.bytes()[0] | store.bytes()[1] << 8, 62);  // width in bits, low byte first
+  EXPECT_EQ(store.bytes()[2] | store.bytes()[3] << 8, 32);
   EXPECT_EQ(m->screen.lastX, 165);
   EXPECT_EQ(m->screen.lastY, 171);
 
@@ -100,7 +100,7 @@ TEST(SpriteImage, PlacementShowsExactlyOnAClearAreaAndCombinesByExclusiveOr) {
   placeImage(*m, 35, 10, store);
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 31; ++x) {
-      int image = (store[4 + y * 8 + x / 4] >> (6 - 2 * (x % 4))) & 3;
+      int image = (store.bytes()[4 + y * 8 + x / 4] >> (6 - 2 * (x % 4))) & 3;
       ASSERT_EQ(pixelAt(m->screen, 35 + x, 10 + y), image ^ 1) << x << "," << y;
     }
   }
@@ -125,7 +125,7 @@ TEST(SpriteImage, PixelsLeftOfOrAboveTheScreenAreNotDrawn) {
         int sx = c.x + x;
         int sy = c.y + y;
         if (sx < 0 || sy < 0) continue;
-        int image = (store[4 + y * 8 + x / 4] >> (6 - 2 * (x % 4))) & 3;
+        int image = (store.bytes()[4 + y * 8 + x / 4] >> (6 - 2 * (x % 4))) & 3;
         ASSERT_EQ(pixelAt(m->screen, sx, sy), before[sy * 320 + sx] ^ image) << sx << "," << sy;
       }
     }

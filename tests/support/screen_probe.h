@@ -37,4 +37,14 @@ inline int imagePixel(std::span<const std::uint8_t> image, int x, int y) {
   return (byte >> (6 - 2 * (x % 4))) & 3;
 }
 
+inline int imageWidthField(const services::SpriteImage& image) {
+  return imageWidthField(image.bytes());
+}
+inline int imageHeightField(const services::SpriteImage& image) {
+  return imageHeightField(image.bytes());
+}
+inline int imagePixel(const services::SpriteImage& image, int x, int y) {
+  return imagePixel(image.bytes(), x, y);
+}
+
 }  // namespace zq::testing
