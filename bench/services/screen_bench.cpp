@@ -39,15 +39,21 @@ void paintWholeScreen(benchmark::State& state) {
 }
 BENCHMARK(paintWholeScreen);
 
-// One exclusive-or placement of a 31 x 32 sprite, as every move of a piece does.
+SpriteImage capturedFigure(Machine& m) {
+  drawCircle(m, 150, 155, 12, 3, 1.0);
+  paintRegion(m, 150, 155, 1, 3);
+  drawLine(m, 135, 140, 165, 171, 2);
+  SpriteImage image{};
+  captureImage(m, 135, 140, 165, 171, image);
+  return image;
+}
+
+// One exclusive-or placement of a 31 x 32 sprite, as every move of a piece
+// does: from the rows the image keeps unpacked.
 void placeSprite(benchmark::State& state) {
   auto m = std::make_unique<Machine>();
   setScreenMode(*m);
-  drawCircle(*m, 150, 155, 12, 3, 1.0);
-  paintRegion(*m, 150, 155, 1, 3);
-  drawLine(*m, 135, 140, 165, 171, 2);
-  SpriteImage image{};
-  captureImage(*m, 135, 140, 165, 171, image);
+  SpriteImage image = capturedFigure(*m);
   for (auto _ : state) {
     placeImage(*m, 100, 60, image);
     benchmark::ClobberMemory();
@@ -55,6 +61,19 @@ void placeSprite(benchmark::State& state) {
   benchmark::DoNotOptimize(m->screen.pixels.data());
 }
 BENCHMARK(placeSprite);
+
+// The same placement from the image's bytes, taken apart pixel by pixel.
+void placeSpriteFromBytes(benchmark::State& state) {
+  auto m = std::make_unique<Machine>();
+  setScreenMode(*m);
+  SpriteImage image = capturedFigure(*m);
+  for (auto _ : state) {
+    placeImage(*m, 100, 60, image.bytes());
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(m->screen.pixels.data());
+}
+BENCHMARK(placeSpriteFromBytes);
 
 }  // namespace
 }  // namespace zq::services

@@ -149,10 +149,10 @@ void placeImage(Machine& m, int x, int y, const SpriteImage& image) {
     SpriteImage::Row used = image.rows_[static_cast<std::size_t>(row)];
     int first = std::max<int>(used.first, firstCol);
     if (first >= used.end) continue;
-    combineRow(&s.pixels[detail::pixelIndex(x + first, y + row)],
-               &image.pixels_[width * static_cast<std::size_t>(row) +
-                              static_cast<std::size_t>(first)],
-               used.end - first);
+    combineRow(
+        &s.pixels[detail::pixelIndex(x + first, y + row)],
+        &image.pixels_[width * static_cast<std::size_t>(row) + static_cast<std::size_t>(first)],
+        used.end - first);
   }
   placed(s, x, y);
 }

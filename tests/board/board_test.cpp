@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "../support/screen_probe.h"
+#include "../support/sprite_placement.h"
 #include "play/game.h"
 #include "services/screen.h"
 
@@ -299,6 +300,26 @@ TEST(Pieces, ImagesAreCapturedWithTheirSizesAndPositions) {
           ASSERT_EQ(screen, 3) << "frame at " << x << "," << y;
         }
       }
+    }
+  }
+}
+
+// The pieces are placed from the rows unpacked at their capture: exactly the
+// pixels of their bytes, wherever they go, the hero's fall at x = -3 included.
+TEST(Pieces, PlacedFromTheirRowsAsFromTheirBytes) {
+  auto g = freshGame();
+  readBoardTables(*g);
+  drawPieces(*g);
+  for (const auto* image : {&g->heroImage, &g->snakeImage, &g->fruitImage}) {
+    auto spots = testing::placementSpots(31, 32);
+    spots.push_back({-3, 120});
+    for (const Tile& t : g->tiles) spots.push_back({t.x - 15, t.y - 17});
+    for (const auto& spot : spots) {
+      ASSERT_EQ(testing::placementDifference(*image, spot.x, spot.y), "")
+          << (image == &g->heroImage    ? "QUIB"
+              : image == &g->snakeImage ? "SNAKE"
+                                        : "FRUIT")
+          << " at " << spot.x << "," << spot.y;
     }
   }
 }

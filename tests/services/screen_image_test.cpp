@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "../support/sprite_placement.h"
 #include "screen_test_support.h"
 
 namespace zq::services {
@@ -170,6 +171,80 @@ TEST(SpriteImage, PlacementLimits) {
   EXPECT_EQ(errorOf([&] { placeImage(*m, 0, 0, noHeader); }), errorInvalidArgument);
   std::array<std::uint8_t, 6> tooShort{10, 0, 2, 0, 0xFF, 0xFF};  // 5 x 2 pixels need 4 bytes
   EXPECT_EQ(errorOf([&] { placeImage(*m, 0, 0, tooShort); }), errorInvalidArgument);
+}
+
+// A SpriteImage is placed from rows unpacked when it was captured; that must
+// give exactly the pixels of taking its bytes apart, for images of every
+// width (whole bytes, the unused low bits of a last byte, rows longer than
+// eight pixels), empty images, rows with gaps, and every cut by the edges.
+TEST(SpriteImage, RowsPlaceExactlyWhatTheBytesDo) {
+  struct Shape {
+    const char* what;
+    int x1, y1, x2, y2;
+    bool clear;  // captured from a clear screen: every pixel 0
+  };
+  const std::vector<Shape> shapes{
+      {"one pixel", 7, 9, 7, 9, false},
+      {"two by three", 5, 5, 6, 7, false},
+      {"three wide", 10, 10, 12, 10, false},
+      {"a whole byte", 0, 0, 3, 1, false},
+      {"five by seven", 20, 3, 24, 9, false},
+      {"seven by five", 1, 2, 7, 6, false},
+      {"eight", 40, 40, 47, 47, false},
+      {"nine", 300, 190, 308, 192, false},
+      {"fifteen", 100, 100, 114, 103, false},
+      {"sixteen", 16, 16, 31, 31, false},
+      {"seventeen", 2, 180, 18, 188, false},
+      {"a piece's size", 135, 140, 165, 171, false},
+      {"thirty-three", 200, 20, 232, 31, false},
+      {"forty by thirty-nine", 0, 161, 39, 199, false},
+      {"taller than the screen", 316, 0, 319, 397, false},
+      {"empty", 135, 140, 165, 171, true},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    auto m = freshScreen();
+    if (!shape.clear) m->screen.pixels = zq::testing::scatteredPixels();
+    SpriteImage image{};
+    captureImage(*m, shape.x1, shape.y1, shape.x2, shape.y2, image);
+    int w = shape.x2 - shape.x1 + 1;
+    int h = shape.y2 - shape.y1 + 1;
+    for (const auto& spot : zq::testing::placementSpots(w, h)) {
+      ASSERT_EQ(zq::testing::placementDifference(image, spot.x, spot.y), "")
+          << "at " << spot.x << "," << spot.y;
+    }
+  }
+}
+
+// Capturing into a store again unpacks the new rectangle, whatever was kept
+// before; a capture that fails leaves the image as it was.
+TEST(SpriteImage, CapturingAgainReplacesTheRows) {
+  auto m = freshScreen();
+  m->screen.pixels = zq::testing::scatteredPixels();
+  SpriteImage image{};
+  captureImage(*m, 0, 0, 30, 31, image);
+  captureImage(*m, 50, 60, 54, 61, image);
+  SpriteImage fresh{};
+  captureImage(*m, 50, 60, 54, 61, fresh);
+  EXPECT_EQ(errorOf([&] { captureImage(*m, 0, 0, 40, 40, image); }), errorInvalidArgument);
+  auto shown = [&](const SpriteImage& sprite) {
+    clearScreen(*m);
+    placeImage(*m, 100, 100, sprite);
+    return m->screen.pixels;
+  };
+  auto pixels = shown(image);
+  EXPECT_EQ(pixels, shown(fresh));
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      EXPECT_EQ(pixels[(100 + y) * 320 + 100 + x],
+                zq::testing::scatteredPixels()[(60 + y) * 320 + 50 + x]);
+    }
+  }
+  EXPECT_EQ(countColour(m->screen, 0, 105, 100, 135, 131), 31 * 32);
+  for (const auto& spot : zq::testing::placementSpots(5, 2)) {
+    ASSERT_EQ(zq::testing::placementDifference(image, spot.x, spot.y), "")
+        << "at " << spot.x << "," << spot.y;
+  }
 }
 
 }  // namespace
