@@ -13,8 +13,8 @@ class HeadlessHost final : public Host {
   void present(std::span<const std::uint8_t>, const std::array<Rgb, 4>&) override {}
   void waitUntil(std::int64_t) override {}
   void takeEvents(std::vector<Event>&) override {}
-  void queueSound(int, int) override {}
-  void clearSound() override {}
+  void queueSound(int, int, std::int64_t) override {}
+  void clearSound(std::int64_t) override {}
   void showError(const std::string&, const std::string&) override {}
   bool headless() const override { return true; }
 };

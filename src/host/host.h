@@ -38,6 +38,11 @@ struct Event {
   bool down = false;
 };
 
+// Sound time: steps of 1/59,659,000,000 s, a common divisor of the game
+// clock's microsecond and the tone timer's 1/1193180 s count, so that sound
+// starts and lengths are exact however long the game runs.
+inline constexpr std::int64_t soundTimePerUs = 59'659;
+
 inline constexpr int screenWidth = 320;
 inline constexpr int screenHeight = 200;
 
@@ -58,10 +63,14 @@ class Host {
   virtual void takeEvents(std::vector<Event>& out) = 0;
 
   // Sound: one square-wave tone (frequency 0 is a silence) lasting `units`
-  // sound units of 2048/1193180 s, played after those already queued; and
-  // silencing, which stops the current sound and drops the queued ones.
-  virtual void queueSound(int frequency, int units) = 0;
-  virtual void clearSound() = 0;
+  // sound units of 2048/1193180 s, starting at `start` on the game clock
+  // in sound time, and played that long after it as the device needs.
+  // Sounds come in order of their starts, each before its start: from one
+  // sound's end to the next one's start the speaker is silent. Silencing
+  // at game time `at` (sound time) stops the sound playing then and cuts
+  // off every sound queued before it.
+  virtual void queueSound(int frequency, int units, std::int64_t start) = 0;
+  virtual void clearSound(std::int64_t at) = 0;
 
   // Shows an error to the player (a message box in the window).
   virtual void showError(const std::string& title, const std::string& message) = 0;

@@ -1,7 +1,7 @@
-// The sound device. The game thread hands each sound to a lock-free ring;
-// the audio callback takes them from it and renders them, and never locks
-// or allocates. Silencing is a counter that the callback notices at its
-// next buffer: it then skips every sound queued before the silencing.
+// The sound device. The game thread hands each sound, with its start on
+// the game clock, and each silencing to a lock-free ring; the audio
+// callback moves them to the renderer, tells it where the game clock
+// stands, and renders. The callback never locks or allocates.
 
 #include <SDL.h>
 
@@ -21,60 +21,62 @@ std::string soundError() {
   return why != nullptr && *why != '\0' ? why : "no sound device";
 }
 
+constexpr int bufferSamples = 512;
+// From a sound's start on the game clock to its samples: one buffer for
+// the callback to come round, and a margin for the game thread handing
+// a sound over a little after the clock reached its start.
+constexpr std::int64_t latencyUs = bufferSamples * 1'000'000LL / ToneRenderer::sampleRate + 5'000;
+
+struct Command {
+  Tone tone;
+  bool clear = false;  // a silencing at tone.start
+};
+
 }  // namespace
 
 struct Audio::Impl {
-  static constexpr std::uint64_t ringSize = 1024;  // well above the game's 256 queued sounds
+  static constexpr std::uint64_t ringSize = 1024;  // well above the game's 257 queued sounds
 
   // Written by the game thread only.
-  std::array<Tone, ringSize> ring{};
+  std::array<Command, ringSize> ring{};
   std::atomic<std::uint64_t> written{0};
-  std::atomic<std::uint64_t> clearedUpTo{0};  // sounds before this index were silenced
-  std::atomic<std::uint64_t> clears{0};
+  std::atomic<std::int64_t> originUs{0};
+  std::atomic<bool> started{false};
   std::atomic<bool> muted{false};
   // Written by the callback only.
   std::atomic<std::uint64_t> read{0};
-  std::uint64_t clearsSeen = 0;
-  ToneRenderer renderer;
+  ToneRenderer renderer{latencyUs};
 
   SDL_AudioDeviceID device = 0;
   bool subsystem = false;
 
-  void push(const Tone& tone) {
+  void push(const Command& command) {
     std::uint64_t w = written.load(std::memory_order_relaxed);
     // With the ring full the callback has stalled; the sound is dropped
     // rather than waited for.
     if (w - read.load(std::memory_order_acquire) >= ringSize) return;
-    ring[w % ringSize] = tone;
+    ring[w % ringSize] = command;
     written.store(w + 1, std::memory_order_release);
-  }
-
-  void clear() {
-    clearedUpTo.store(written.load(std::memory_order_relaxed), std::memory_order_release);
-    clears.fetch_add(1, std::memory_order_release);
   }
 
   void fill(std::span<float> out) {
     std::uint64_t r = read.load(std::memory_order_relaxed);
-    std::uint64_t c = clears.load(std::memory_order_acquire);
-    if (c != clearsSeen) {
-      clearsSeen = c;
-      std::uint64_t upTo = clearedUpTo.load(std::memory_order_acquire);
-      // The sound playing now is number r - 1; stop it if it came before.
-      if (r <= upTo) {
-        renderer.stop();
-        r = upTo;
-        read.store(r, std::memory_order_release);
+    const std::uint64_t w = written.load(std::memory_order_acquire);
+    for (; r != w; ++r) {
+      const Command& c = ring[r % ringSize];
+      if (c.clear) {
+        renderer.clear(c.tone.start);
+      } else {
+        renderer.add(c.tone);
       }
     }
+    read.store(r, std::memory_order_release);
+    if (started.load(std::memory_order_acquire)) {
+      const std::int64_t gameUs = realUs() - originUs.load(std::memory_order_relaxed);
+      renderer.follow(gameUs * soundTimePerUs);
+    }
     renderer.setMuted(muted.load(std::memory_order_relaxed));
-    renderer.render(out, [this](Tone& tone) {
-      std::uint64_t at = read.load(std::memory_order_relaxed);
-      if (at == written.load(std::memory_order_acquire)) return false;
-      tone = ring[at % ringSize];
-      read.store(at + 1, std::memory_order_release);
-      return true;
-    });
+    renderer.render(out);
   }
 
   static void callback(void* self, Uint8* stream, int length) {
@@ -101,7 +103,7 @@ bool Audio::open(std::string& error) {
   want.freq = ToneRenderer::sampleRate;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
-  want.samples = 512;
+  want.samples = bufferSamples;
   want.callback = &Impl::callback;
   want.userdata = impl_.get();
   SDL_AudioSpec have{};
@@ -115,12 +117,17 @@ bool Audio::open(std::string& error) {
   return true;
 }
 
-void Audio::queueSound(int frequency, int units) {
-  if (impl_->device != 0) impl_->push(Tone{frequency, units});
+void Audio::setClockOrigin(std::int64_t originUs) {
+  impl_->originUs.store(originUs, std::memory_order_relaxed);
+  impl_->started.store(true, std::memory_order_release);
 }
 
-void Audio::clearSound() {
-  if (impl_->device != 0) impl_->clear();
+void Audio::queueSound(int frequency, int units, std::int64_t start) {
+  if (impl_->device != 0) impl_->push(Command{Tone{frequency, units, start}, false});
+}
+
+void Audio::clearSound(std::int64_t at) {
+  if (impl_->device != 0) impl_->push(Command{Tone{0, 0, at}, true});
 }
 
 void Audio::toggleMute() {

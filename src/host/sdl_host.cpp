@@ -13,7 +13,15 @@
 #include "host/sdl_parts.h"
 
 namespace zq::host {
+
+std::int64_t sdl::realUs() {
+  static const double usPerCount = 1e6 / static_cast<double>(SDL_GetPerformanceFrequency());
+  return static_cast<std::int64_t>(static_cast<double>(SDL_GetPerformanceCounter()) * usPerCount);
+}
+
 namespace {
+
+using sdl::realUs;
 
 // Each pixel of the era's displays was 1.2 times as high as it was wide.
 constexpr double pixelAspect = 1.2;
@@ -28,11 +36,6 @@ constexpr int maxSleepMs = 50;
 constexpr int minSleepMs = 4;
 // The desktop's events are fetched at most this often while the game runs.
 constexpr std::int64_t pumpEveryUs = 2'000;
-
-std::int64_t realUs() {
-  static const double usPerCount = 1e6 / static_cast<double>(SDL_GetPerformanceFrequency());
-  return static_cast<std::int64_t>(static_cast<double>(SDL_GetPerformanceCounter()) * usPerCount);
-}
 
 class SdlHost final : public Host {
  public:
@@ -95,6 +98,7 @@ class SdlHost final : public Host {
     input_ = std::make_unique<sdl::Input>();
     input_->open();
     originUs_ = realUs();
+    if (audioOpen_) audio_->setClockOrigin(originUs_);
     return true;
   }
 
@@ -112,6 +116,7 @@ class SdlHost final : public Host {
 
   void waitUntil(std::int64_t gameUs) override {
     pump(false);
+    const std::int64_t origin = originUs_;
     std::int64_t ahead = paceAhead(originUs_, gameUs, realUs(), maxLagUs);
     // A closed window ends the wait at once: the game takes the quit next.
     while (ahead > 0 && !quitPending_) {
@@ -124,6 +129,7 @@ class SdlHost final : public Host {
       }
       ahead = paceAhead(originUs_, gameUs, realUs(), maxLagUs);
     }
+    if (originUs_ != origin && audioOpen_) audio_->setClockOrigin(originUs_);
   }
 
   void takeEvents(std::vector<Event>& out) override {
@@ -132,12 +138,12 @@ class SdlHost final : public Host {
     pending_.clear();
   }
 
-  void queueSound(int frequency, int units) override {
-    if (audioOpen_) audio_->queueSound(frequency, units);
+  void queueSound(int frequency, int units, std::int64_t start) override {
+    if (audioOpen_) audio_->queueSound(frequency, units, start);
   }
 
-  void clearSound() override {
-    if (audioOpen_) audio_->clearSound();
+  void clearSound(std::int64_t at) override {
+    if (audioOpen_) audio_->clearSound(at);
   }
 
   void showError(const std::string& title, const std::string& message) override {

@@ -12,8 +12,8 @@
 
 namespace zq::host::sdl {
 
-// The sound device: renders queued tones on the audio callback, fed by a
-// lock-free single-producer single-consumer ring.
+// The sound device: renders tones on the game clock on the audio callback,
+// fed by a lock-free single-producer single-consumer ring.
 class Audio {
  public:
   Audio();
@@ -22,8 +22,11 @@ class Audio {
   Audio& operator=(const Audio&) = delete;
   // false when no sound device can be opened; the game then runs silently.
   bool open(std::string& error);
-  void queueSound(int frequency, int units);
-  void clearSound();
+  // The real time (us, as `realUs`) at which the game clock stood at 0;
+  // the callback maps the game clock onto its samples by it.
+  void setClockOrigin(std::int64_t originUs);
+  void queueSound(int frequency, int units, std::int64_t start);
+  void clearSound(std::int64_t at);
   void toggleMute();
 
  private:
@@ -46,5 +49,8 @@ class Input {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Real time in microseconds, from the machine's performance counter.
+std::int64_t realUs();
 
 }  // namespace zq::host::sdl

@@ -1,107 +1,118 @@
 #pragma once
-// The tone speaker's sound, sample by sample: a square wave per queued
-// tone, its edges band-limited so that they do not alias or click. Pure
-// arithmetic, no device: the audio callback drives it, and tests can too.
+// The tone speaker's sound, sample by sample: a square wave per tone, its
+// edges band-limited so that they do not alias or click, each tone placed
+// on the game clock. Pure arithmetic on one thread, no device and no
+// locks: the SDL audio callback drives it through a ring, a browser's
+// audio worklet can drive it directly, and tests drive it by hand.
+//
+// The renderer keeps a mapping from its samples to the game clock. A tone
+// that starts at game time t sounds in the sample where the game clock
+// stands at t + latency, so back-to-back tones join without a gap and a
+// tone after a silence starts on time to the sample.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace zq::host {
 
 struct Tone {
-  int frequency = 0;  // Hz; 0 is a silence
-  int units = 0;      // sound units of 2048/1193180 s
+  int frequency = 0;       // Hz; 0 is a silence
+  int units = 0;           // sound units of 2048/1193180 s
+  std::int64_t start = 0;  // on the game clock, in sound time (soundTimePerUs a microsecond)
 };
 
 class ToneRenderer {
  public:
   static constexpr int sampleRate = 48'000;
-  // Time is counted in steps of 1/2,863,632,000 s: a whole number of them
-  // makes one sample and one sound unit, so lengths add up exactly.
-  static constexpr std::int64_t timePerSample = 59'659;
-  static constexpr std::int64_t timePerUnit = 2048 * 2'400;
+  // Time is counted in steps of 1/357,954,000,000 s: a whole number of them
+  // makes one sample, one sound unit, one step of the game's sound time and
+  // one microsecond, so every start and length is exact.
+  static constexpr std::int64_t timePerSample = 7'457'375;
+  static constexpr std::int64_t timePerUnit = 2048 * 300'000;
+  static constexpr std::int64_t timePerSoundTime = 6;
+  static constexpr std::int64_t timePerUs = 357'954;
   static constexpr float amplitude = 0.5f;
+  // Tones waiting to start; the game never has more than 257 queued.
+  static constexpr std::size_t capacity = 1024;
+  // The game clock running this far away from the samples (a write-off of
+  // lag, a stalled device) moves the mapping at once.
+  static constexpr std::int64_t reanchorUs = 50'000;
+  // A smaller, lasting difference (the device's crystal against the
+  // machine's clock, a lost buffer) is taken up in a silence once it
+  // reaches this over a whole window of follow() calls.
+  static constexpr std::int64_t driftUs = 500;
+  static constexpr std::size_t driftWindow = 32;
 
-  // Fills `out` with samples; `next(Tone&)` supplies the next sound when the
-  // current one ends and returns false when there is none, so the speaker
-  // falls silent until a later call finds one.
-  template <class Next>
-  void render(std::span<float> out, Next&& next);
+  explicit ToneRenderer(std::int64_t latencyUs = 0) : latency_(latencyUs * timePerUs) {}
 
-  // Stops the current sound at once.
-  void stop() { stopping_ = true; }
+  // Queues a tone behind those already queued, which start no later. false
+  // when the queue is full: the tone is dropped.
+  bool add(const Tone& tone);
+  // Silencing at game time `at` (sound time): the tone sounding then stops
+  // there, and every tone queued before this call is cut off there too.
+  void clear(std::int64_t at);
+  // Where the game clock stands (sound time) as the next sample is made.
+  // The first call sets the mapping; later ones keep it in step.
+  void follow(std::int64_t gameNow);
+  // Fills `out` with the next samples; silence until follow() was called.
+  void render(std::span<float> out);
+
   // Muting fades the output out over a few milliseconds, and back in.
   void setMuted(bool muted) { muted_ = muted; }
-  bool idle() const { return !playing_; }
+  // Nothing sounding and nothing waiting.
+  bool idle() const { return !playing_ && count_ == 0; }
 
  private:
+  struct Scheduled {
+    int frequency = 0;
+    std::int64_t start = 0;  // renderer time
+    std::int64_t end = 0;
+  };
+
   // One cycle of the wave in phase steps: the phase advances by the
   // frequency for every step of time, so it stays exact too.
   static constexpr std::int64_t cycle = timePerSample * sampleRate;
   static constexpr std::int64_t halfCycle = cycle / 2;
 
-  void begin(const Tone& tone, std::int64_t at, std::int64_t sampleStart);
+  Scheduled& front() { return queue_[first_]; }
+  void popFront() {
+    first_ = (first_ + 1) % capacity;
+    --count_;
+  }
+  void move(std::int64_t by);
+  void renderSample(float& sample);
+  void begin(const Scheduled& tone, std::int64_t at, std::int64_t sampleStart);
   void edges(std::int64_t from, std::int64_t to, std::int64_t sampleStart);
   void step(float height, std::int64_t at, std::int64_t sampleStart);
   void step(float height, double position);
+  bool silentFor(std::int64_t length) const;
   static bool audible(int frequency) { return frequency > 0 && frequency < sampleRate / 2; }
 
-  std::int64_t now_ = 0;  // the time of the held sample
+  std::int64_t latency_;
+  std::array<Scheduled, capacity> queue_{};
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
+
+  // The game time, minus the latency, of the next sample: the renderer's
+  // own timeline. The mapping is set by the first follow().
+  std::int64_t now_ = 0;
+  bool anchored_ = false;
+  // The differences the last follow() calls saw. A call comes late now
+  // and then, never early, so the smallest is the device's true position.
+  std::array<std::int64_t, driftWindow> offs_{};
+  std::size_t calls_ = 0;
+
   bool playing_ = false;
-  std::int64_t end_ = 0;  // when the current sound ends
-  int frequency_ = 0;     // of the current sound; 0 while it is silent
+  std::int64_t end_ = 0;  // when the current tone ends
+  int frequency_ = 0;     // of the current tone; 0 while it is silent
   std::int64_t phase_ = 0;
   float level_ = 0;       // the wave's level before band-limiting
   float held_ = 0;        // the last sample, still open to edge corrections
   float correction_ = 0;  // edge corrections for the sample being made
-  bool stopping_ = false;
   bool muted_ = false;
   float gain_ = 1;
 };
-
-template <class Next>
-void ToneRenderer::render(std::span<float> out, Next&& next) {
-  for (float& sample : out) {
-    std::int64_t start = now_;
-    std::int64_t endOfSample = now_ + timePerSample;
-    correction_ = 0;
-    if (stopping_) {
-      stopping_ = false;
-      playing_ = false;
-      frequency_ = 0;
-      step(-level_, 0.0);
-    }
-    std::int64_t t = start;
-    for (;;) {
-      if (!playing_) {
-        Tone tone;
-        if (!next(tone)) break;
-        begin(tone, t, start);
-      }
-      std::int64_t until = end_ < endOfSample ? end_ : endOfSample;
-      edges(t, until, start);
-      t = until;
-      if (t < end_) break;
-      // The sound ends here; the next one follows without a gap.
-      playing_ = false;
-      Tone tone;
-      if (next(tone)) {
-        begin(tone, t, start);
-      } else {
-        frequency_ = 0;
-        step(-level_, t, start);
-        break;
-      }
-    }
-    now_ = endOfSample;
-    float made = level_ + correction_;
-    float target = muted_ ? 0.0f : 1.0f;
-    constexpr float fade = 1.0f / 240;
-    if (gain_ < target) gain_ = gain_ + fade > target ? target : gain_ + fade;
-    if (gain_ > target) gain_ = gain_ - fade < target ? target : gain_ - fade;
-    sample = held_ * gain_;
-    held_ = made;
-  }
-}
 
 }  // namespace zq::host

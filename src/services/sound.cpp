@@ -17,6 +17,8 @@
 namespace zq::services {
 namespace {
 
+static_assert(soundTimePerUs == host::soundTimePerUs);
+
 std::int64_t soundNow(const Machine& m) { return m.clock.nowUs * soundTimePerUs; }
 
 // The first microsecond of the game clock at or after sound time t.
@@ -63,7 +65,7 @@ void silence(Machine& m) {
   catchUp(m);
   m.sound.queue.clear();
   m.sound.queueEnd = soundNow(m);
-  m.host->clearSound();
+  m.host->clearSound(m.sound.queueEnd);
   writeLogLine(m, m.sound.queueEnd, "clear");
 }
 
@@ -76,6 +78,11 @@ void playSound(Machine& m, int frequency, int units) {
     while (sound.queue.size() >= soundQueueCapacity) waitUntilSoundTime(m, sound.queue.front().end);
   }
   std::int64_t start = std::max(soundNow(m), sound.queueEnd);
+  // The host gets each sound with its start as soon as that is known,
+  // before the clock reaches it, so the audio plays it on time and joins
+  // it to the one before without a gap: the model here and the audio run
+  // on the same timeline.
+  m.host->queueSound(frequency, units, start);
   // In the foreground the sound starts when every earlier one has ended:
   // the clock waits for that moment, and the sound follows the last one
   // without a gap.
@@ -83,10 +90,6 @@ void playSound(Machine& m, int frequency, int units) {
   QueuedSound s{frequency, units, start, start + units * soundTimePerUnit, false};
   sound.queue.push_back(s);
   sound.queueEnd = s.end;
-  // The host gets each sound as soon as it is queued, so the audio always
-  // has the next one ready when the current one ends and plays the queue
-  // gapless; the model above and the audio run on the same timeline.
-  m.host->queueSound(frequency, units);
   catchUp(m);
 }
 

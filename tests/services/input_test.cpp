@@ -28,8 +28,8 @@ class ScriptedHost final : public host::Host {
     out.insert(out.end(), pending.begin(), pending.end());
     pending.clear();
   }
-  void queueSound(int, int) override {}
-  void clearSound() override {}
+  void queueSound(int, int, std::int64_t) override {}
+  void clearSound(std::int64_t) override {}
   void showError(const std::string &, const std::string &) override {}
   bool headless() const override { return true; }
 };

@@ -12,22 +12,37 @@
 namespace zq::services {
 namespace {
 
+// When a sound was handed to the audio: its start, and where the game
+// clock stood then (sound time both).
+struct Handover {
+  std::int64_t start = 0;
+  std::int64_t clock = 0;
+  bool operator==(const Handover&) const = default;
+};
+
 // A headless host that keeps what the services hand to the audio.
 class AudioLog final : public host::Host {
  public:
-  explicit AudioLog(std::vector<std::string>& calls) : calls_(calls) {}
+  AudioLog(std::vector<std::string>& calls, std::vector<Handover>& handed, const Clock& clock)
+      : calls_(calls), handed_(handed), clock_(clock) {}
   void present(std::span<const std::uint8_t>, const std::array<host::Rgb, 4>&) override {}
   void waitUntil(std::int64_t) override {}
   void takeEvents(std::vector<host::Event>&) override {}
-  void queueSound(int frequency, int units) override {
+  void queueSound(int frequency, int units, std::int64_t start) override {
     calls_.push_back(std::to_string(frequency) + " " + std::to_string(units));
+    handed_.push_back({start, clock_.nowUs * soundTimePerUs});
   }
-  void clearSound() override { calls_.emplace_back("clear"); }
+  void clearSound(std::int64_t at) override {
+    calls_.emplace_back("clear");
+    handed_.push_back({at, clock_.nowUs * soundTimePerUs});
+  }
   void showError(const std::string&, const std::string&) override {}
   bool headless() const override { return true; }
 
  private:
   std::vector<std::string>& calls_;
+  std::vector<Handover>& handed_;
+  const Clock& clock_;
 };
 
 // The first microsecond of the game clock at which `units` have passed.
@@ -38,7 +53,7 @@ std::int64_t usAfter(std::int64_t units) {
 class SoundQueue : public ::testing::Test {
  protected:
   void SetUp() override {
-    m.host = std::make_unique<AudioLog>(calls);
+    m.host = std::make_unique<AudioLog>(calls, handed, m.clock);
     m.screen.changed = false;
   }
   std::vector<std::int64_t> starts() const {
@@ -47,6 +62,7 @@ class SoundQueue : public ::testing::Test {
     return s;
   }
   std::vector<std::string> calls;
+  std::vector<Handover> handed;
   Machine m;
 };
 
@@ -56,6 +72,7 @@ TEST_F(SoundQueue, BackgroundMusicReturnsAtOnceAndPlaysNoteAfterNote) {
   constexpr std::int64_t u = soundTimePerUnit;
   EXPECT_EQ(starts(), (std::vector<std::int64_t>{0, 29 * u, 33 * u, 62 * u}));
   EXPECT_EQ(calls, (std::vector<std::string>{"1976 29", "0 4", "622 29", "0 4"}));
+  EXPECT_EQ(handed, (std::vector<Handover>{{0, 0}, {29 * u, 0}, {33 * u, 0}, {62 * u, 0}}));
   // Each sound leaves the queue when the clock passes its end.
   advanceClock(m, usAfter(33));
   EXPECT_EQ(starts(), (std::vector<std::int64_t>{33 * u, 62 * u}));
@@ -74,6 +91,10 @@ TEST_F(SoundQueue, ForegroundTonesSoundOneAfterTheOther) {
   EXPECT_EQ(m.sound.queue.front().frequency, 90);
   EXPECT_EQ(m.sound.queue.front().start, 1000 * soundTimePerUs + 32 * soundTimePerUnit);
   EXPECT_EQ(calls, (std::vector<std::string>{"80 32", "90 32"}));
+  // Each was handed to the audio with its start before the clock got
+  // there, so that the second joins the first without a gap.
+  const std::int64_t t0 = 1000 * soundTimePerUs;
+  EXPECT_EQ(handed, (std::vector<Handover>{{t0, t0}, {t0 + 32 * soundTimePerUnit, t0}}));
 }
 
 TEST_F(SoundQueue, ForegroundMusicWaitsForEverySoundBeforeIt) {
@@ -100,13 +121,15 @@ TEST_F(SoundQueue, ZeroLengthTonesSilenceAtOnce) {
     SCOPED_TRACE(ticks);
     Machine fresh;
     std::vector<std::string> heard;
-    fresh.host = std::make_unique<AudioLog>(heard);
+    std::vector<Handover> handedFresh;
+    fresh.host = std::make_unique<AudioLog>(heard, handedFresh, fresh.clock);
     playMusic(fresh, "mbt250l16n60n40n30");
     advanceClock(fresh, 10'000);  // the first note is sounding
     playTone(fresh, 300, ticks);
     EXPECT_EQ(fresh.clock.nowUs, 10'000);
     EXPECT_TRUE(fresh.sound.queue.empty());
     EXPECT_EQ(heard.back(), "clear");
+    EXPECT_EQ(handedFresh.back().start, 10'000 * soundTimePerUs) << "silenced at its time";
     // What comes next starts now, not after the dropped notes.
     playTone(fresh, 50, 0.5);
     ASSERT_EQ(fresh.sound.queue.size(), 1u);

@@ -11,19 +11,27 @@
 namespace zq::host {
 namespace {
 
-// Feeds a fixed list of tones to a renderer and collects its samples.
+// One sound unit in the game's sound time.
+constexpr std::int64_t unit = ToneRenderer::timePerUnit / ToneRenderer::timePerSoundTime;
+
+// Hands tones to a renderer one after the other from game time 0, as the
+// game's queue does, and collects its samples.
 struct Player {
   ToneRenderer renderer;
-  std::deque<Tone> pending;
+  std::deque<Tone> pending;  // more than the renderer takes at once
+  std::int64_t queueEnd = 0;
+
+  Player() { renderer.follow(0); }
+
+  void play(int frequency, int units) {
+    pending.push_back({frequency, units, queueEnd});
+    queueEnd += units * unit;
+  }
 
   std::vector<float> render(std::size_t count) {
+    while (!pending.empty() && renderer.add(pending.front())) pending.pop_front();
     std::vector<float> out(count);
-    renderer.render(out, [this](Tone& t) {
-      if (pending.empty()) return false;
-      t = pending.front();
-      pending.pop_front();
-      return true;
-    });
+    renderer.render(out);
     return out;
   }
 
@@ -76,7 +84,7 @@ TEST(ToneRenderer, LengthsAddUpExactlyOverManyNotes) {
     std::int64_t units = 0;
     for (int i = 0; i < c.repeats; ++i) {
       for (const Tone& t : c.cycle) {
-        p.pending.push_back(t);
+        p.play(t.frequency, t.units);
         units += t.units;
       }
     }
@@ -87,9 +95,11 @@ TEST(ToneRenderer, LengthsAddUpExactlyOverManyNotes) {
 TEST(ToneRenderer, SilenceIsZero) {
   Player p;
   EXPECT_EQ(peak(p.render(2000)), 0.0f) << "idle";
-  p.pending = {{0, 100}};
+  p.queueEnd = 2000 * ToneRenderer::timePerSample / ToneRenderer::timePerSoundTime;
+  p.play(0, 100);
   EXPECT_EQ(peak(p.render(4000)), 0.0f) << "a queued silence";
-  p.pending = {{30000, 100}};
+  p.queueEnd += 500 * unit;
+  p.play(30000, 100);
   EXPECT_EQ(peak(p.render(4000)), 0.0f) << "a tone above what 48 kHz can carry";
 }
 
@@ -97,7 +107,7 @@ TEST(ToneRenderer, SquareWavePeaksAtHalfScaleWithoutOvershoot) {
   for (int f : {37, 196, 440, 1976, 7902}) {
     SCOPED_TRACE(f);
     Player p;
-    p.pending = {{f, 2000}};
+    p.play(f, 2000);
     std::vector<float> s = p.render(48000);
     EXPECT_FLOAT_EQ(peak(s), ToneRenderer::amplitude);
     // Half the time high, half low: no offset builds up.
@@ -111,7 +121,7 @@ TEST(ToneRenderer, WaveHasTheToneFrequency) {
   for (int f : {80, 349, 1109, 1976}) {
     SCOPED_TRACE(f);
     Player p;
-    p.pending = {{f, 1000}};
+    p.play(f, 1000);
     std::vector<float> s = p.render(48000);  // one second
     int upward = 0;
     for (std::size_t i = 1; i < s.size(); ++i) upward += s[i - 1] < 0 && s[i] >= 0;
@@ -124,10 +134,10 @@ TEST(ToneRenderer, EdgesAreBandLimited) {
   // sample-to-sample step reaches the full swing of an unsmoothed edge.
   Player p;
   for (int i = 0; i < 20; ++i) {
-    for (int f : {1976, 622, 196, 349, 784, 880, 1109}) p.pending.push_back({f, 29});
-    p.pending.push_back({0, 4});
+    for (int f : {1976, 622, 196, 349, 784, 880, 1109}) p.play(f, 29);
+    p.play(0, 4);
   }
-  for (int f = 600; f >= 200; f -= 10) p.pending.push_back({f, 32});
+  for (int f = 600; f >= 200; f -= 10) p.play(f, 32);
   std::vector<float> s = p.render(48000UL * 12);
   EXPECT_TRUE(p.renderer.idle());
   EXPECT_LE(largestStep(s), 0.75f * 2 * ToneRenderer::amplitude + 1e-6f);
@@ -135,9 +145,9 @@ TEST(ToneRenderer, EdgesAreBandLimited) {
 
 TEST(ToneRenderer, NotesOfOnePitchJoinIntoOneUnbrokenWave) {
   Player joined;
-  joined.pending = {{440, 29}, {440, 17}, {440, 50}};
+  for (int units : {29, 17, 50}) joined.play(440, units);
   Player whole;
-  whole.pending = {{440, 96}};
+  whole.play(440, 96);
   std::vector<float> a = joined.render(10000);
   std::vector<float> b = whole.render(10000);
   ASSERT_EQ(a.size(), b.size());
@@ -152,7 +162,7 @@ TEST(ToneRenderer, ChangingPitchGoesOnWithTheWavesPhase) {
   double halfCycles = 0;
   for (int i = 0; i < 200; ++i) {
     int f = i % 2 == 0 ? 523 : 659;
-    p.pending.push_back({f, 3});
+    p.play(f, 3);
     halfCycles += 2.0 * f * 3 * 2048 / 1193180;
   }
   std::vector<float> s = p.render(48000UL * 2);
@@ -169,23 +179,9 @@ TEST(ToneRenderer, ChangingPitchGoesOnWithTheWavesPhase) {
   EXPECT_LE(largestStep(s), 0.75f * 2 * ToneRenderer::amplitude + 1e-6f);
 }
 
-TEST(ToneRenderer, StopEndsTheSoundAndDropsNothingLater) {
-  Player p;
-  p.pending = {{440, 1000}};
-  p.render(1000);
-  EXPECT_FALSE(p.renderer.idle());
-  p.renderer.stop();
-  std::vector<float> after = p.render(1000);
-  EXPECT_TRUE(p.renderer.idle());
-  // The one sample after the stop carries half its edge, then silence.
-  EXPECT_EQ(peak(std::vector<float>(after.begin() + 2, after.end())), 0.0f);
-  p.pending = {{440, 100}};
-  EXPECT_FLOAT_EQ(peak(p.render(1000)), ToneRenderer::amplitude) << "plays again after a stop";
-}
-
 TEST(ToneRenderer, MuteFadesOutAndBackIn) {
   Player p;
-  p.pending = {{440, 5000}};
+  p.play(440, 5000);
   p.render(1000);
   p.renderer.setMuted(true);
   std::vector<float> fading = p.render(1000);

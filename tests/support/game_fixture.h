@@ -43,13 +43,13 @@ class ProbeHost : public host::Host {
     inner_->waitUntil(gameUs);
   }
   void takeEvents(std::vector<host::Event>& out) override { inner_->takeEvents(out); }
-  void queueSound(int frequency, int units) override {
+  void queueSound(int frequency, int units, std::int64_t start) override {
     if (keepSounds) sounds.push_back({frequency, units});
-    inner_->queueSound(frequency, units);
+    inner_->queueSound(frequency, units, start);
   }
-  void clearSound() override {
+  void clearSound(std::int64_t at) override {
     if (keepSounds) sounds.push_back({});
-    inner_->clearSound();
+    inner_->clearSound(at);
   }
   void showError(const std::string& title, const std::string& message) override {
     inner_->showError(title, message);
