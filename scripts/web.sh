@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The web edition: installs what is missing (Debian's emscripten, node, npm
+# and chromium; the browser tests' npm packages from their lock file),
+# builds it into build/web/ with the `web` preset and serves that folder on
+# 127.0.0.1 (port PORT, default 8080). `scripts/web.sh build` only builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode="${1:-serve}"
+case "$mode" in
+  build | serve) ;;
+  *)
+    echo "usage: scripts/web.sh [build]" >&2
+    exit 2
+    ;;
+esac
+
+packages=(cmake make python3 emscripten chromium)
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+tests_web=tests/web
+if [ -f "$tests_web/package-lock.json" ] &&
+  [ ! "$tests_web/node_modules/.package-lock.json" -nt "$tests_web/package-lock.json" ]; then
+  (cd "$tests_web" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+cmake --preset web >/dev/null
+cmake --build --preset web -j"$(nproc)"
+[ "$mode" = build ] && exit 0
+
+port="${PORT:-8080}"
+echo "The game is at http://127.0.0.1:$port/ (Ctrl+C ends the server)"
+exec python3 - "$port" build/web <<'PYTHON'
+import functools, http.server, sys
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+    def log_message(self, *args):
+        pass
+handler = functools.partial(Handler, directory=sys.argv[2])
+http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), handler).serve_forever()
+PYTHON
