@@ -113,7 +113,8 @@ void takeInput(Machine& m) {
   while (r.nextReplay < r.replay.size() && r.replay[r.nextReplay].us <= m.clock.nowUs) {
     const ReplayLine& line = r.replay[r.nextReplay++];
     if (line.shot) {
-      writeScreenshot(m.screen, line.shotFile);
+      // A replay comes from outside: no link in its path is followed.
+      writeScreenshot(m.screen, line.shotFile, false);
     } else {
       events.push_back(line.event);
     }

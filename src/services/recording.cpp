@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -280,12 +282,22 @@ std::string formatReplayLine(const ReplayLine& line) {
   return formatTime(line.us) + " " + event;
 }
 
+void checkWritten(const std::ostream& out, const std::string& what, const std::string& file) {
+  if (out) return;
+  const int error = errno;
+  throw LogWriteError(what + " " + file + " could not be written (" +
+                      (error != 0 ? std::strerror(error) : "the write failed") + ")");
+}
+
 void startRecording(Machine& m, const std::filesystem::path& file) {
   auto out = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
   if (!*out) throw std::runtime_error("cannot write the recording " + file.string());
+  errno = 0;
   *out << "# zq recording: <ms> <event>, one a line; replay it with --replay\n";
   out->flush();
+  checkWritten(*out, "the recording", file.string());
   m.recording.record = std::move(out);
+  m.recording.recordName = file.string();
 }
 
 void recordEvent(Machine& m, const host::Event& e) {
@@ -294,12 +306,17 @@ void recordEvent(Machine& m, const host::Event& e) {
   std::string event = formatEvent(e);
   if (event.empty()) return;
   // The line of formatReplayLine, written in its short pieces.
+  errno = 0;
   *out << formatTime(m.clock.nowUs) << ' ' << event << '\n';
   out->flush();
-  if (!*out) throw std::runtime_error("the recording could not be written");
+  checkWritten(*out, "the recording", m.recording.recordName);
 }
 
 void loadReplay(Machine& m, const std::filesystem::path& file) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(file, ignored)) {
+    throw std::runtime_error("cannot read the replay file " + file.string() + " (it is a folder)");
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read the replay file " + file.string());
   std::ostringstream text;

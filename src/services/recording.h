@@ -31,7 +31,8 @@ inline std::vector<host::Event> eventStorage() {
 
 struct Recording {
   std::unique_ptr<std::ostream> record;  // --record: events as the game took them
-  std::vector<ReplayLine> replay;        // --replay: fed back at their times
+  std::string recordName;
+  std::vector<ReplayLine> replay;  // --replay: fed back at their times
   std::size_t nextReplay = 0;
   // The clock time at which input was last taken: input is taken once per
   // clock time, so a recorded time names one moment of the game.
@@ -39,6 +40,7 @@ struct Recording {
   // The events of one moment, in storage kept from moment to moment.
   std::vector<host::Event> arrived = eventStorage();
   std::unique_ptr<std::ostream> soundLog;  // --sound-log: one line per sound as it starts
+  std::string soundLogName;
 };
 
 }  // namespace zq::services
@@ -60,6 +62,16 @@ class ReplayError : public std::runtime_error {
  private:
   int line_;
 };
+
+// A recording or a sound log that could not be written: the run ends.
+class LogWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws LogWriteError naming `what` (such as "the sound log") and `file`
+// when `out` failed.
+void checkWritten(const std::ostream& out, const std::string& what, const std::string& file);
 
 // Reads a recording's text; throws ReplayError on the first malformed line.
 std::vector<ReplayLine> parseReplay(std::string_view text);

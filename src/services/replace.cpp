@@ -23,6 +23,11 @@ int openWithoutLinks(const std::filesystem::path& folder) {
     if (part.empty() || part == ".") continue;
     int next = ::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     int error = errno;
+    struct stat info {};
+    if (next < 0 && ::fstatat(at, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(info.st_mode)) {
+      error = ELOOP;
+    }
     ::close(at);
     errno = error;
     at = next;

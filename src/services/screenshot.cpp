@@ -1,10 +1,13 @@
 #include "services/screenshot.h"
 
+#include <unistd.h>
+
 #include <array>
-#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
+#include "services/replace.h"
 #include "services/screen.h"
 
 namespace zq::services {
@@ -96,12 +99,23 @@ std::vector<std::uint8_t> screenshotPng(const Screen& screen) {
   return out;
 }
 
-void writeScreenshot(const Screen& screen, const std::filesystem::path& file) {
+void writeScreenshot(const Screen& screen, const std::filesystem::path& file, bool folderLinks) {
   const std::vector<std::uint8_t> png = screenshotPng(screen);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write the screenshot " + file.string());
+  const std::string name = file.filename().string();
+  std::string why = "it names a folder";
+  Replacement picture;
+  if (!name.empty() && name != "." && name != "..") {
+    why = picture.begin(file.parent_path(), folderLinks, name,
+                        name + "." + std::to_string(::getpid()) + ".tmp");
+  }
+  if (why.empty()) {
+    why = picture.write(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  }
+  if (why.empty()) why = picture.close(false);
+  if (why.empty()) why = picture.rename();
+  if (!why.empty()) {
+    throw std::runtime_error("cannot write the screenshot " + file.string() + " (" + why + ")");
+  }
 }
 
 }  // namespace zq::services

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -32,7 +33,9 @@ void writeLogLine(Machine& m, std::int64_t t, std::string_view what) {
   std::snprintf(time.data(), time.size(), "%lld.%03lld ", static_cast<long long>(us / 1000),
                 static_cast<long long>(us % 1000));
   // Flushed line by line, so that however the run ends no line is lost.
+  errno = 0;
   *log << time.data() << what << '\n' << std::flush;
+  checkWritten(*log, "the sound log", m.recording.soundLogName);
 }
 
 void logSound(Machine& m, const QueuedSound& s) {
@@ -219,6 +222,7 @@ void startSoundLog(Machine& m, const std::filesystem::path& file) {
   auto log = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
   if (!*log) throw std::runtime_error("cannot write the sound log " + file.string());
   m.recording.soundLog = std::move(log);
+  m.recording.soundLogName = file.string();
 }
 
 }  // namespace zq::services

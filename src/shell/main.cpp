@@ -18,22 +18,26 @@ namespace {
 using namespace zq;
 
 // Input sources and logs named on the command line. A faulty replay, or a
-// file that cannot be opened, is a faulty argument.
-bool wireRecordings(Game& g, const shell::Options& o) {
+// file that cannot be opened, is a faulty argument (status 2); a log that
+// cannot be written ends the run as a failure (status 1).
+int wireRecordings(Game& g, const shell::Options& o) {
   try {
     if (o.replay) services::loadReplay(g.m, *o.replay);
     if (o.record) services::startRecording(g.m, *o.record);
     if (o.soundLog) services::startSoundLog(g.m, *o.soundLog);
+  } catch (const services::LogWriteError& e) {
+    std::cerr << "zq: " << e.what() << "\n";
+    return 1;
   } catch (const std::exception& e) {  // a replay's faulty line is named with its number
     std::cerr << "zq: " << e.what() << "\n";
-    return false;
+    return 2;
   }
   if (o.untilMs) {
     g.m.clock.untilUs = *o.untilMs * 1000;
   } else if (o.headless && o.replay) {
     g.m.clock.untilUs = services::replayEndUs(g.m);
   }
-  return true;
+  return 0;
 }
 
 int finish(Game& g, const shell::Options& o, int status) {
@@ -103,6 +107,6 @@ int main(int argc, char** argv) {
   }
   auto game = std::make_unique<Game>();
   game->m.host = std::move(host);
-  if (!wireRecordings(*game, options)) return 2;
+  if (int status = wireRecordings(*game, options); status != 0) return status;
   return run(*game, options);
 }

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "../support/full_disk.h"
 #include "play/game.h"
 #include "services/errors.h"
 
@@ -248,29 +247,6 @@ TEST_F(FilesTest, AClosedSaveReplacesTheOldFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
-// A disk that fills up: writes beyond `bytes` in any file fail as they
-// would on a full disk (with "File too large" instead of "No space left").
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldSignal_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*oldSignal_)(int) = SIG_DFL;
-};
-
 TEST_F(FilesTest, AWriteThatFailsIsAnErrorAndTheOldFileStays) {
   const std::string old = "ANN\r\n 250 \r\n\x1A";
   struct Case {
@@ -284,7 +260,7 @@ TEST_F(FilesTest, AWriteThatFailsIsAnErrorAndTheOldFileStays) {
     put("ZQ.SCO", old);
     std::pair<int, std::string> error;
     {
-      FileSizeLimit full(c.room);
+      testing::FileSizeLimit full(c.room);
       error = errorOf([&] {
         fileOpenOutput(m, "ZQ.SCO");
         fileWriteLine(m, "BOB");

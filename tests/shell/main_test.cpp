@@ -130,5 +130,44 @@ TEST(Program, AScreenshotThatCannotBeWrittenFailsTheRun) {
   EXPECT_NE(run.err.find("no/such/folder/end.png"), std::string::npos) << run.err;
 }
 
+TEST(Program, AFileThatCannotBeWrittenOrReadEndsTheRunNamingIt) {
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string message;
+  };
+  // /dev/full takes no byte, as a full disk.
+  const Case cases[] = {
+      {"--headless --until 3000 --sound-log /dev/full", 1,
+       "zq: the sound log /dev/full could not be written (No space left on device)\n"},
+      {"--headless --until 3000 --record /dev/full", 1,
+       "zq: the recording /dev/full could not be written (No space left on device)\n"},
+      {"--headless --until 100 --screenshot /dev/full", 1,
+       "zq: cannot write the screenshot /dev/full (it is not a regular file)\n"},
+      {"--headless --replay folder", 2,
+       "zq: cannot read the replay file folder (it is a folder)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    TempFolder folder;
+    fs::create_directory(folder / "folder");
+    const ProgramRun run = runGame(folder.path(), c.arguments, "timeout 60");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  }
+}
+
+TEST(Program, AReplaysShotThroughALinkedFolderEndsTheRunAndWritesNothingThere) {
+  TempFolder folder;
+  TempFolder elsewhere;
+  fs::create_symlink(elsewhere.path(), folder / "d");
+  writeText(folder / "in.txt", "500 shot d/x.png\n");
+  const ProgramRun run = runGame(folder.path(), "--headless --replay in.txt", "timeout 60");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("d/x.png (a folder on the way is a link"), std::string::npos) << run.err;
+  EXPECT_TRUE(filesIn(elsewhere.path()).empty());
+}
+
 }  // namespace
 }  // namespace zq::testing
