@@ -83,6 +83,12 @@ class Host {
 void convertFrame(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>& colours,
                   std::span<std::uint32_t> out);
 
+// The 320 x 200 colour numbers enlarged k times in each direction into
+// 0xAARRGGBB words: row r of the result starts at out[r * pitch] (pitch in
+// words, at least 320 k). `out` holds at least 200 k rows.
+void enlargeFrame(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>& colours, int k,
+                  std::span<std::uint32_t> out, std::size_t pitch);
+
 // Keeping the game clock in step with real time. The origin is the real
 // time (us) at which the game clock stood at 0. Returns how long real time
 // must still run before it reaches `gameUs` (negative: it is already past).

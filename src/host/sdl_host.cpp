@@ -1,12 +1,18 @@
 // The window: shows the 320 x 200 screen sharp and in the 4:3 shape of the
 // displays of its day, keeps the game clock in step with real time, and
 // pumps the desktop's events to the sound and input parts.
+//
+// Presenting never holds up the game clock: a frame the game shows is kept
+// and drawn when real time reaches its moment on the game clock, in time
+// the game would otherwise sleep; a newer frame replaces one not yet drawn.
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "host/host.h"
@@ -26,24 +32,36 @@ using sdl::realUs;
 // Each pixel of the era's displays was 1.2 times as high as it was wide.
 constexpr double pixelAspect = 1.2;
 // Real time running this far ahead of the game clock (a dragged window, a
-// stalled machine) is forgiven rather than made up for in a rush.
+// stalled machine) is forgiven rather than made up for in a rush. Time
+// spent drawing is never counted as such a stall.
 constexpr std::int64_t maxLagUs = 100'000;
+// The game clock may run this far ahead of real time before the host
+// sleeps, and then it sleeps until real time has caught up: a key poll
+// moves the clock by half a millisecond, and sleeping for each one would
+// wake the machine two thousand times a second. What the game shows and
+// plays meanwhile keeps its time: frames wait for their moment, and each
+// sound carries its start.
+constexpr std::int64_t runAheadUs = 16'000;
 // While waiting, never sleep longer than this before pumping events again.
 constexpr int maxSleepMs = 50;
-// Nor shorter: a key poll moves the game clock by half a millisecond, and
-// waking for each one would keep the processor busy. The few milliseconds
-// the game then runs behind are made up by the polls that follow.
-constexpr int minSleepMs = 4;
+// A game too slow to leave time for drawing still shows a frame this often.
+constexpr std::int64_t maxUndrawnUs = 100'000;
 // The desktop's events are fetched at most this often while the game runs.
 constexpr std::int64_t pumpEveryUs = 2'000;
+
+// A video driver that shows nothing to anybody: SDL falls back to these
+// when it finds no display.
+bool invisible(const char* driver) {
+  return driver != nullptr &&
+         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
 
 class SdlHost final : public Host {
  public:
   explicit SdlHost(const WindowOptions& options) : options_(options) {}
 
   ~SdlHost() override {
-    if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
-    if (frame_ != nullptr) SDL_DestroyTexture(frame_);
+    picture_.reset();
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     audio_.reset();
@@ -59,6 +77,12 @@ class SdlHost final : public Host {
       error = SDL_GetError();
       return false;
     }
+    // Without a display SDL would carry on with a window nobody sees; a
+    // player who asks for such a driver by name gets it.
+    if (invisible(SDL_GetCurrentVideoDriver()) && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+      error = "no display";
+      return false;
+    }
     const double shownHeight = options_.squarePixels ? screenHeight : screenHeight * pixelAspect;
     int scale = options_.scale;
     if (scale <= 0) scale = fittingScale(shownHeight);
@@ -72,23 +96,17 @@ class SdlHost final : public Host {
       return false;
     }
     SDL_SetWindowMinimumSize(window_, screenWidth, static_cast<int>(std::lround(shownHeight)));
-    renderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // No waiting for the display's refresh: the game clock paces the frames.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
       error = SDL_GetError();
       return false;
     }
-    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               screenWidth, screenHeight);
-    if (frame_ == nullptr) {
-      error = SDL_GetError();
-      return false;
-    }
-    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+    picture_ = std::make_unique<sdl::Picture>(renderer_, options_.squarePixels);
     if (options_.fullscreen) toggleFullscreen();
     SDL_ShowWindow(window_);
-    blank();
+    picture_->blank();
 
     audio_ = std::make_unique<sdl::Audio>();
     std::string audioError;
@@ -98,6 +116,7 @@ class SdlHost final : public Host {
     input_ = std::make_unique<sdl::Input>();
     input_->open();
     originUs_ = realUs();
+    lastDrawUs_ = originUs_;
     if (audioOpen_) audio_->setClockOrigin(originUs_);
     return true;
   }
@@ -108,28 +127,49 @@ class SdlHost final : public Host {
       return;
     }
     pixels_.assign(pixels.begin(), pixels.end());
+    pixels_.resize(static_cast<std::size_t>(screenWidth) * screenHeight);
     colours_ = colours;
     haveFrame_ = true;
-    upload();
-    draw();
+    undrawn_ = true;
+    frameGameUs_ = gameUs_;
   }
 
   void waitUntil(std::int64_t gameUs) override {
     pump(false);
     const std::int64_t origin = originUs_;
-    std::int64_t ahead = paceAhead(originUs_, gameUs, realUs(), maxLagUs);
-    // A closed window ends the wait at once: the game takes the quit next.
-    while (ahead > 0 && !quitPending_) {
-      const int ms =
-          static_cast<int>(std::clamp<std::int64_t>((ahead + 999) / 1000, minSleepMs, maxSleepMs));
+    for (;;) {
+      std::int64_t now = realUs();
+      std::int64_t ahead = paceAhead(originUs_, gameUs, now, maxLagUs + drawnLagUs_);
+      if (ahead >= 0) drawnLagUs_ = 0;
+      // The newest frame, once its moment has come: drawn while the game
+      // is ahead of real time, or now and then however far behind it is.
+      if (undrawn_ && now - originUs_ >= frameGameUs_ &&
+          (ahead > 0 || now - lastDrawUs_ >= maxUndrawnUs)) {
+        draw();
+        const std::int64_t after = realUs();
+        const std::int64_t behind = (after - originUs_) - gameUs;
+        if (behind > 0) drawnLagUs_ += std::min(behind, after - now);
+        lastDrawUs_ = after;
+        continue;
+      }
+      if (ahead <= 0 || quitPending_) break;
+      // A frame still to come keeps the host waking for it.
+      const std::int64_t frameIn = undrawn_ ? frameGameUs_ - (now - originUs_) : ahead;
+      if (ahead < runAheadUs && (!undrawn_ || frameIn > ahead)) break;
+      const std::int64_t wake = std::min(ahead, frameIn);
+      const int ms = static_cast<int>(std::clamp<std::int64_t>((wake + 999) / 1000, 1, maxSleepMs));
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, ms) != 0) {
+        const std::size_t waiting = pending_.size();
         handle(event);
         pump(true);
+        // A key comes to the game at its next poll, unless the game clock
+        // is waiting out a longer pause, which no key can shorten.
+        if (pending_.size() != waiting && ahead < runAheadUs + 1'000) break;
       }
-      ahead = paceAhead(originUs_, gameUs, realUs(), maxLagUs);
     }
     if (originUs_ != origin && audioOpen_) audio_->setClockOrigin(originUs_);
+    gameUs_ = gameUs;
   }
 
   void takeEvents(std::vector<Event>& out) override {
@@ -180,11 +220,7 @@ class SdlHost final : public Host {
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                    event.window.event == SDL_WINDOWEVENT_RESTORED) {
-          if (haveFrame_) {
-            draw();
-          } else {
-            blank();
-          }
+          draw();
         }
         return;
       case SDL_KEYDOWN:
@@ -233,85 +269,19 @@ class SdlHost final : public Host {
     if (haveFrame_) draw();
   }
 
-  void upload() {
-    void* texels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(frame_, nullptr, &texels, &pitch) != 0) return;
-    auto* bytes = static_cast<std::uint8_t*>(texels);
-    if (pitch == static_cast<int>(screenWidth * sizeof(std::uint32_t))) {
-      convertFrame(pixels_, colours_,
-                   std::span(reinterpret_cast<std::uint32_t*>(bytes), pixels_.size()));
-    } else {
-      for (int y = 0; y < screenHeight; ++y) {
-        convertFrame(
-            std::span(pixels_).subspan(static_cast<std::size_t>(y) * screenWidth, screenWidth),
-            colours_,
-            std::span(
-                reinterpret_cast<std::uint32_t*>(bytes + static_cast<std::ptrdiff_t>(y) * pitch),
-                static_cast<std::size_t>(screenWidth)));
-      }
-    }
-    SDL_UnlockTexture(frame_);
-  }
-
-  // Where the picture goes: as large as fits, in its shape, centred; the
-  // rest of the output is the letterbox.
-  SDL_Rect destination(int outW, int outH) const {
-    const double shownHeight = options_.squarePixels ? screenHeight : screenHeight * pixelAspect;
-    const double fit = std::min(outW / double{screenWidth}, outH / shownHeight);
-    const int w = std::max(1, static_cast<int>(std::lround(screenWidth * fit)));
-    const int h = std::max(1, static_cast<int>(std::lround(shownHeight * fit)));
-    return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
-  }
-
-  // The frame blown up by whole pixels to at least the destination's size,
-  // so that the final, smoothed step only ever shrinks it a little and no
-  // row comes out thicker than its neighbour.
-  SDL_Texture* scaledFrame(const SDL_Rect& dest) {
-    const int k = std::max((dest.w + screenWidth - 1) / screenWidth,
-                           (dest.h + screenHeight - 1) / screenHeight);
-    if (scaled_ != nullptr && k != scaledK_) {
-      SDL_DestroyTexture(scaled_);
-      scaled_ = nullptr;
-    }
-    if (scaled_ == nullptr && SDL_RenderTargetSupported(renderer_) == SDL_TRUE) {
-      scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                  screenWidth * k, screenHeight * k);
-      if (scaled_ != nullptr) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-      scaledK_ = k;
-    }
-    if (scaled_ == nullptr) return nullptr;
-    SDL_SetRenderTarget(renderer_, scaled_);
-    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    return scaled_;
-  }
-
   void draw() {
-    int outW = 0;
-    int outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    const SDL_Rect dest = destination(outW, outH);
-    SDL_Texture* source = scaledFrame(dest);
-    if (source == nullptr) source = frame_;  // no render targets: plain nearest scaling
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, source, nullptr, &dest);
-    SDL_RenderPresent(renderer_);
-  }
-
-  void blank() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
+    if (haveFrame_) {
+      picture_->show(pixels_, colours_);
+      undrawn_ = false;
+    } else {
+      picture_->blank();
+    }
   }
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* frame_ = nullptr;
-  SDL_Texture* scaled_ = nullptr;
-  int scaledK_ = 0;
+  std::unique_ptr<sdl::Picture> picture_;
   int savedW_ = 0;
   int savedH_ = 0;
   std::unique_ptr<sdl::Audio> audio_;
@@ -321,6 +291,11 @@ class SdlHost final : public Host {
   std::vector<std::uint8_t> pixels_;
   std::array<Rgb, 4> colours_{};
   bool haveFrame_ = false;
+  bool undrawn_ = false;          // the newest frame is not in the window yet
+  std::int64_t frameGameUs_ = 0;  // its moment on the game clock
+  std::int64_t gameUs_ = 0;       // the game clock as of the last wait
+  std::int64_t lastDrawUs_ = 0;
+  std::int64_t drawnLagUs_ = 0;  // how far drawing put the game behind
   std::int64_t originUs_ = 0;
   std::int64_t lastPumpUs_ = 0;
   bool quitPending_ = false;

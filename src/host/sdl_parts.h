@@ -4,7 +4,10 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,32 @@ class Input {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// The picture in the window: the 320 x 200 frame enlarged by whole pixels
+// on the processor into a streaming texture at least as large as its place
+// in the window, and brought there, smoothed, in the renderer's one pass,
+// in the 4:3 shape of the era's displays (or square pixels), letterboxed.
+class Picture {
+ public:
+  Picture(SDL_Renderer* renderer, bool squarePixels)
+      : renderer_(renderer), squarePixels_(squarePixels) {}
+  ~Picture();
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  // Draws the frame and presents it.
+  void show(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>& colours);
+  // Presents a black window.
+  void blank();
+
+ private:
+  SDL_Rect destination(int outW, int outH) const;
+  bool makeTexture(int k);
+
+  SDL_Renderer* renderer_;
+  bool squarePixels_;
+  SDL_Texture* texture_ = nullptr;
+  int k_ = 0;
 };
 
 // Real time in microseconds, from the machine's performance counter.

@@ -23,10 +23,14 @@ std::vector<std::string> filesIn(const fs::path& folder) {
   return names;
 }
 
+// As in an SSH session or on a console: no display named, nothing else
+// set. The timeout only keeps a game that plays on unseen from hanging the
+// tests.
+const char* const withoutDisplay = "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY";
+
 TEST(Program, WithoutADisplayItSaysSoAndTouchesNoFile) {
   TempFolder folder;
-  const ProgramRun run =
-      runGame(folder.path(), "", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
+  const ProgramRun run = runGame(folder.path(), "", withoutDisplay);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "Color Graphics card not available\n");
   EXPECT_TRUE(filesIn(folder.path()).empty()) << "left " << filesIn(folder.path()).front();
@@ -34,9 +38,7 @@ TEST(Program, WithoutADisplayItSaysSoAndTouchesNoFile) {
   // A score file that is there stays exactly as it was.
   writeText(folder / "ZQ.SCO", "damaged");
   const auto before = fs::last_write_time(folder / "ZQ.SCO");
-  EXPECT_EQ(
-      runGame(folder.path(), "", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11").status,
-      1);
+  EXPECT_EQ(runGame(folder.path(), "", withoutDisplay).status, 1);
   EXPECT_EQ(readText(folder / "ZQ.SCO"), "damaged");
   EXPECT_EQ(fs::last_write_time(folder / "ZQ.SCO"), before);
 }
