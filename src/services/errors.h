@@ -1,8 +1,10 @@
 #pragma once
 // Numbered service errors and the two ways a run ends early.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace zq::services {
 
@@ -26,6 +28,15 @@ class ServiceError : public std::runtime_error {
 [[noreturn]] inline void fail(int number, const std::string& message) {
   throw ServiceError(number, message);
 }
+
+// Bytes from a file as a message shows them, so that a message stays short
+// and printable whatever the file holds: at most `shownLength` characters,
+// then "…"; a backslash, a double quote, and every byte that is not printable
+// ASCII written as an escape (\\, \", \r, \n, \t, \xNN).
+inline constexpr std::size_t shownLength = 40;
+std::string showField(std::string_view bytes);
+// The same in double quotes.
+std::string quoteField(std::string_view bytes);
 
 // The player closed the window or the desktop asked the program to end.
 struct QuitRequested {};

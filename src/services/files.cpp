@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 #include "services/errors.h"
 #include "services/machine.h"
@@ -23,13 +24,6 @@ constexpr char endOfFile = '\x1a';
 constexpr char carriageReturn = '\r';
 constexpr char lineFeed = '\n';
 constexpr std::size_t longestLine = 255;
-
-std::string quoteName(std::string_view name) {
-  std::string quoted(1, '"');
-  quoted.append(name);
-  quoted += '"';
-  return quoted;
-}
 
 std::string systemReason() { return std::strerror(errno); }
 
@@ -46,10 +40,17 @@ struct OpenFile {
   std::string data;
   std::size_t pos = 0;
   int line = 1;
+  std::size_t lineStart = 0;  // where the line being read begins
+  bool lineCut = false;       // the last line read stopped at its longest
   Replacement replacement;
 
+  // A damaged line: one whose line end is a line feed alone is named as such
+  // whatever went wrong on it, as that is what a person can put right.
   [[noreturn]] void failAt(int number, const std::string& what) const {
-    fail(number, quoteName(name) + " line " + std::to_string(line) + ": " + what);
+    bool lineFeedAlone =
+        std::string_view(data).substr(lineStart, pos - lineStart).find('\n') != std::string::npos;
+    fail(number, quoteField(name) + " line " + std::to_string(line) + ": " +
+                     (lineFeedAlone ? "lines must end in CR LF" : what));
   }
 };
 
@@ -57,7 +58,7 @@ namespace {
 
 void checkNoneOpen(const Machine& m) {
   if (m.files.open) {
-    fail(errorInvalidArgument, quoteName(m.files.open->name) + " is still open");
+    fail(errorInvalidArgument, quoteField(m.files.open->name) + " is still open");
   }
 }
 
@@ -73,7 +74,7 @@ OpenFile& openFor(Machine& m, bool writing) {
 void writeAll(Machine& m, std::string_view bytes) {
   OpenFile& f = openFor(m, true);
   if (std::string why = f.replacement.write(bytes); !why.empty()) {
-    std::string message = quoteName(f.name) + " could not be written (" + why + ")";
+    std::string message = quoteField(f.name) + " could not be written (" + why + ")";
     m.files.open.reset();
     fail(errorFileAccess, message);
   }
@@ -87,6 +88,7 @@ void consumeLineEnd(OpenFile& f) {
   ++f.pos;
   ++f.line;
   if (!atEnd(f) && f.data[f.pos] == lineFeed) ++f.pos;
+  f.lineStart = f.pos;
 }
 
 // A decimal number as the game writes and reads it: a sign, digits, a
@@ -133,13 +135,13 @@ void fileOpenInput(Machine& m, std::string_view name) {
   // Never waiting on a pipe or a device: only a plain file is read.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) fail(errorFileNotFound, quoteName(name) + ": file not found");
-    fail(errorFileAccess, quoteName(name) + " could not be opened (" + systemReason() + ")");
+    if (errno == ENOENT) fail(errorFileNotFound, quoteField(name) + ": file not found");
+    fail(errorFileAccess, quoteField(name) + " could not be opened (" + systemReason() + ")");
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    fail(errorFileAccess, quoteName(name) + " could not be opened (it is not a regular file)");
+    fail(errorFileAccess, quoteField(name) + " could not be opened (it is not a regular file)");
   }
   // Reading stops at the end-of-file byte.
   char buffer[4096];
@@ -149,7 +151,7 @@ void fileOpenInput(Machine& m, std::string_view name) {
     if (n < 0) {
       std::string reason = systemReason();
       ::close(fd);
-      fail(errorFileAccess, quoteName(name) + " could not be read (" + reason + ")");
+      fail(errorFileAccess, quoteField(name) + " could not be read (" + reason + ")");
     }
     if (n == 0) break;
     std::string_view chunk(buffer, static_cast<std::size_t>(n));
@@ -167,7 +169,7 @@ void fileOpenOutput(Machine& m, std::string_view name) {
   f->name = name;
   f->writing = true;
   std::string why = f->replacement.begin(m.files.folder, true, f->name, tempName(name));
-  if (!why.empty()) fail(errorFileAccess, quoteName(name) + " could not be created (" + why + ")");
+  if (!why.empty()) fail(errorFileAccess, quoteField(name) + " could not be created (" + why + ")");
   m.files.open = std::move(f);
 }
 
@@ -177,12 +179,18 @@ std::string fileReadLine(Machine& m) {
   std::size_t start = f.pos;
   while (!atEnd(f) && f.data[f.pos] != carriageReturn && f.pos - start < longestLine) ++f.pos;
   std::string text = f.data.substr(start, f.pos - start);
+  f.lineCut = !atEnd(f) && f.data[f.pos] != carriageReturn;
   consumeLineEnd(f);
   return text;
 }
 
 int fileReadNumber(Machine& m) {
   OpenFile& f = openFor(m, false);
+  // Not a number after all, but the rest of a line too long for a name.
+  if (std::exchange(f.lineCut, false)) {
+    f.failAt(errorInvalidArgument,
+             "the line is longer than " + std::to_string(longestLine) + " characters");
+  }
   while (!atEnd(f) && f.data[f.pos] == ' ') ++f.pos;
   if (atEnd(f)) f.failAt(errorReadPastEnd, "read past the end of the file");
   std::size_t start = f.pos;
@@ -193,11 +201,11 @@ int fileReadNumber(Machine& m) {
   std::string_view field = std::string_view(f.data).substr(start, f.pos - start);
   double value = 0;
   if (!parseDecimal(field, value))
-    f.failAt(errorInvalidArgument, quoteName(field) + " is not a number");
+    f.failAt(errorInvalidArgument, quoteField(field) + " is not a number");
   double rounded = std::round(value);
   if (!(rounded >= -32768 && rounded <= 32767)) {
     f.failAt(errorInvalidArgument,
-             std::string(field) + " is outside the range of a number (-32768 to 32767)");
+             showField(field) + " is outside the range of a number (-32768 to 32767)");
   }
   while (!atEnd(f) && f.data[f.pos] == ' ') ++f.pos;
   if (!atEnd(f) && f.data[f.pos] == ',') {
@@ -233,11 +241,12 @@ void fileClose(Machine& m) {
   std::shared_ptr<OpenFile> f = std::move(m.files.open);
   std::string why = f->replacement.close(true);
   if (why.empty()) why = f->replacement.rename();
-  if (!why.empty()) fail(errorFileAccess, quoteName(f->name) + " could not be saved (" + why + ")");
+  if (!why.empty())
+    fail(errorFileAccess, quoteField(f->name) + " could not be saved (" + why + ")");
   // The new table is in place; only a crash of the machine could still lose it.
   why = f->replacement.syncFolder();
   if (!why.empty()) {
-    std::cerr << "zq: " << quoteName(f->name) << " was saved, but its folder could not be synced ("
+    std::cerr << "zq: " << quoteField(f->name) << " was saved, but its folder could not be synced ("
               << why << ")\n";
   }
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "services/errors.h"
 #include "services/machine.h"
 
 namespace zq::services {
@@ -47,15 +48,6 @@ std::string_view nextWord(std::string_view& rest) {
   return word;
 }
 
-std::string quoteName(std::string_view s) {
-  std::string quoted;
-  quoted.reserve(s.size() + 2);
-  quoted += '"';
-  quoted += s;
-  quoted += '"';
-  return quoted;
-}
-
 class LineParser {
  public:
   LineParser(int line, std::string_view text) : line_(line), rest_(text) {}
@@ -72,7 +64,7 @@ class LineParser {
 
   void end() {
     std::string_view extra = nextWord(rest_);
-    if (!extra.empty()) error("unexpected " + quoteName(extra) + " at the end of the line");
+    if (!extra.empty()) error("unexpected " + quoteField(extra) + " at the end of the line");
   }
 
   std::int64_t time() {
@@ -86,9 +78,9 @@ class LineParser {
                       whole.find_first_not_of("0123456789") == std::string_view::npos &&
                       fraction.find_first_not_of("0123456789") == std::string_view::npos &&
                       (dot == std::string_view::npos || !fraction.empty());
-    if (!digitsOnly) error("the time " + quoteName(w) + " is not a number of milliseconds");
+    if (!digitsOnly) error("the time " + quoteField(w) + " is not a number of milliseconds");
     auto [end, ec] = std::from_chars(whole.data(), whole.data() + whole.size(), ms);
-    if (ec != std::errc() || ms > longestMs) error("the time " + quoteName(w) + " is too large");
+    if (ec != std::errc() || ms > longestMs) error("the time " + quoteField(w) + " is too large");
     // Microseconds from the first three decimals, rounded by the fourth.
     for (std::size_t i = 0; i < 3; ++i) {
       fractionUs = fractionUs * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
@@ -101,7 +93,7 @@ class LineParser {
     std::string_view w = word("joystick (A or B)");
     if (w == "A") return 0;
     if (w == "B") return 1;
-    error("the joystick " + quoteName(w) + " is not A or B");
+    error("the joystick " + quoteField(w) + " is not A or B");
   }
 
   int count() {
@@ -109,7 +101,7 @@ class LineParser {
     int n = 0;
     auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), n);
     if (ec != std::errc() || end != w.data() + w.size() || n < 0 || n > 255) {
-      error("the joystick count " + quoteName(w) + " is not a number from 0 to 255");
+      error("the joystick count " + quoteField(w) + " is not a number from 0 to 255");
     }
     return n;
   }
@@ -139,7 +131,7 @@ host::Event namedKey(LineParser& p) {
   if (name.size() == 3 && name.substr(0, 2) == "kp" && name[2] >= '0' && name[2] <= '9') {
     return keyEvent(name[2], 0);
   }
-  p.error("unknown key " + quoteName(name));
+  p.error("unknown key " + quoteField(name));
 }
 
 // A screenshot name from a replay file: a plain relative path inside the
@@ -197,7 +189,7 @@ void parseLine(int number, std::string_view text, std::int64_t& lastUs,
     e.stick = p.stick();
     std::string_view state = p.word("button state (down or up)");
     if (state != "down" && state != "up")
-      p.error("the button state " + quoteName(state) + " is not down or up");
+      p.error("the button state " + quoteField(state) + " is not down or up");
     e.down = state == "down";
   } else if (event == "attach" || event == "detach") {
     e.kind = event == "attach" ? host::EventKind::attach : host::EventKind::detach;
@@ -205,13 +197,13 @@ void parseLine(int number, std::string_view text, std::int64_t& lastUs,
   } else if (event == "shot") {
     std::string_view file = p.word("screenshot file");
     if (!safeShotName(file)) {
-      p.error("the screenshot file " + quoteName(file) +
+      p.error("the screenshot file " + quoteField(file) +
               " is not a plain relative path ending in .png");
     }
     line.shot = true;
     line.shotFile = file;
   } else {
-    p.error("unknown event " + quoteName(event));
+    p.error("unknown event " + quoteField(event));
   }
   p.end();
   out.push_back(std::move(line));

@@ -224,6 +224,88 @@ TEST_F(FilesTest, ABadNumberIsAnErrorNamingTheFileAndLine) {
   }
 }
 
+TEST_F(FilesTest, ADamagedLineIsNamedAsAPersonWouldPutItRight) {
+  const std::string ok = "ANN\r\n 250 \r\n";
+  struct Case {
+    std::string what;
+    std::string bytes;
+    int number;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a name of 10 MB", std::string(10'000'000, 'N') + "\r\n 5 \r\n", errorInvalidArgument,
+       "\"ZQ.SCO\" line 1: the line is longer than 255 characters"},
+      {"a name of 256 characters", std::string(256, 'N') + "\r\n 5 \r\n", errorInvalidArgument,
+       "\"ZQ.SCO\" line 1: the line is longer than 255 characters"},
+      {"a name whose 256th character is a digit", ok + std::string(255, 'N') + "5\r\n 5 \r\n",
+       errorInvalidArgument, "\"ZQ.SCO\" line 3: the line is longer than 255 characters"},
+      {"line feeds alone", "ANN\n 250 \n\x1A", errorReadPastEnd,
+       "\"ZQ.SCO\" line 1: lines must end in CR LF"},
+      {"line feeds alone in a long file",
+       [] {
+         std::string bytes;
+         for (int i = 0; i < 40; ++i) bytes += "ANN\n 250 \n";
+         return bytes;
+       }(),
+       errorInvalidArgument, "\"ZQ.SCO\" line 1: lines must end in CR LF"},
+      {"a score line ending in a line feed", ok + "BOB\r\n300\nCY\r\n 1 \r\n", errorInvalidArgument,
+       "\"ZQ.SCO\" line 4: lines must end in CR LF"},
+      {"control bytes in a score", ok + "BOB\r\n\x01" + std::string(1, '\0') + "\x7f\xff\"\\\r\n",
+       errorInvalidArgument, "\"ZQ.SCO\" line 4: \"\\x01\\x00\\x7f\\xff\\\"\\\\\" is not a number"},
+      {"a long score that is not a number", ok + "BOB\r\n" + std::string(5000, '7') + "x\r\n",
+       errorInvalidArgument,
+       "\"ZQ.SCO\" line 4: \"" + std::string(40, '7') + "\u2026\" is not a number"},
+      {"a long score out of range", ok + "BOB\r\n" + std::string(5000, '7') + "\r\n",
+       errorInvalidArgument,
+       "\"ZQ.SCO\" line 4: " + std::string(40, '7') +
+           "\u2026 is outside the range of a number (-32768 to 32767)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("ZQ.SCO", c.bytes);
+    fileOpenInput(m, "ZQ.SCO");
+    auto [number, message] = errorOf([&] {
+      for (int i = 0; i < 5; ++i) {
+        fileReadLine(m);
+        fileReadNumber(m);
+      }
+    });
+    EXPECT_EQ(number, c.number);
+    EXPECT_EQ(message, c.message);
+    fileClose(m);
+    EXPECT_EQ(bytesOf("ZQ.SCO"), c.bytes) << "left as it was";
+  }
+}
+
+TEST(ShowField, BytesAreShownShortAndPrintable) {
+  struct Case {
+    std::string bytes;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"plain text, 12", "plain text, 12"},
+      {"\r\n\t", "\\r\\n\\t"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"\x1b[31m\x7f\x80\xe2\x80\xa6", "\\x1b[31m\\x7f\\x80\\xe2\\x80\\xa6"},
+      {"say \"\\\"", "say \\\"\\\\\\\""},
+      {std::string(40, 'x'), std::string(40, 'x')},
+      {std::string(41, 'x'), std::string(40, 'x') + "\u2026"},
+      // An escape is never cut in two.
+      {std::string(38, 'x') + "\x01", std::string(38, 'x') + "\u2026"},
+      {std::string(1000, '\0'),
+       [] {
+         std::string shown;
+         for (int i = 0; i < 10; ++i) shown += "\\x00";
+         return shown + "\u2026";
+       }()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(showField(c.bytes), c.shown);
+    EXPECT_EQ(quoteField(c.bytes), "\"" + c.shown + "\"");
+  }
+}
+
 TEST_F(FilesTest, ASaveThatDoesNotCloseLeavesTheOldFileWhole) {
   const std::string old = "ANN\r\n 250 \r\n\x1A";
   put("ZQ.SCO", old);

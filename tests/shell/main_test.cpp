@@ -124,6 +124,16 @@ TEST(Program, AServiceFailureIsReportedWithItsNumberAndEndsWithStatus1) {
   EXPECT_FALSE(fs::exists(folder / "end.png"));
 }
 
+TEST(Program, AHugeDamagedScoreFileGivesAShortMessageAndStaysAsItIs) {
+  TempFolder folder;
+  const std::string huge = std::string(10'000'000, '\x01') + "\r\n 0 \r\n\x1a";
+  writeText(folder / "ZQ.SCO", huge);
+  const ProgramRun run = runGame(folder.path(), "--headless --until 3000", "timeout 60");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zq: error 5: \"ZQ.SCO\" line 1: the line is longer than 255 characters\n");
+  EXPECT_EQ(readText(folder / "ZQ.SCO"), huge);
+}
+
 TEST(Program, AScreenshotThatCannotBeWrittenFailsTheRun) {
   TempFolder folder;
   const ProgramRun run =
