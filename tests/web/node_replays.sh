@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game built for node plays the native tests' recorded games, and a demo
 # hour, exactly as the native game does: the same exit status, printed
-# text, screenshots, sound log and score table, byte for byte.
+# text, screenshots, sound log, recording and score table, byte for byte.
 # usage: tests/web/node_replays.sh NATIVE_ZQ WEB_ZQ_JS
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -38,7 +38,7 @@ play() {
   mkdir -p "$3"
   if [ -f "$4" ]; then cp "$4" "$3/ZQ.SCO"; fi
   local status=0
-  (cd "$3" && eval "$1 $2 --screenshot shot.png --sound-log sound.txt" >"$3/out" 2>"$3/err") ||
+  (cd "$3" && eval "$1 $2 --screenshot shot.png --sound-log sound.txt --record record.txt" >"$3/out" 2>"$3/err") ||
     status=$?
   echo "$status" >"$3/status"
 }
