@@ -78,7 +78,13 @@ void playSound(Machine& m, int frequency, int units) {
   // Only sounds that have not ended take room in the queue.
   catchUp(m);
   if (sound.background) {
-    while (sound.queue.size() >= soundQueueCapacity) waitUntilSoundTime(m, sound.queue.front().end);
+    // Full means 256 waiting besides the one playing; room comes when the
+    // first of them starts.
+    for (;;) {
+      const bool playing = !sound.queue.empty() && sound.queue.front().start <= soundNow(m);
+      if (sound.queue.size() - (playing ? 1 : 0) < soundQueueCapacity) break;
+      waitUntilSoundTime(m, playing ? sound.queue.front().end : sound.queue.front().start);
+    }
   }
   std::int64_t start = std::max(soundNow(m), sound.queueEnd);
   // The host gets each sound with its start as soon as that is known,

@@ -21,8 +21,11 @@ inline constexpr std::int64_t soundTimePerUs = 59'659;
 inline constexpr std::int64_t soundTimePerTimerCount = 50'000;
 inline constexpr std::int64_t soundTimePerUnit = 2048 * soundTimePerTimerCount;
 
-// The background queue holds at most this many sounds.
+// The background queue holds at most this many sounds waiting to start;
+// the one playing has left it.
 inline constexpr std::size_t soundQueueCapacity = 256;
+// The sounds kept: those waiting and the one playing.
+inline constexpr std::size_t soundSlots = soundQueueCapacity + 1;
 
 struct QueuedSound {
   int frequency = 0;  // Hz; 0 is a silence
@@ -41,7 +44,7 @@ class SoundQueue {
    public:
     Iterator(Sound* slots, std::size_t first, std::size_t i)
         : slots_(slots), first_(first), i_(i) {}
-    Sound& operator*() const { return slots_[(first_ + i_) % soundQueueCapacity]; }
+    Sound& operator*() const { return slots_[(first_ + i_) % soundSlots]; }
     Sound* operator->() const { return &**this; }
     Iterator& operator++() {
       ++i_;
@@ -58,21 +61,19 @@ class SoundQueue {
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }
   // Sound i of the queue, 0 the oldest.
-  QueuedSound& operator[](std::size_t i) { return slots_[(first_ + i) % soundQueueCapacity]; }
-  const QueuedSound& operator[](std::size_t i) const {
-    return slots_[(first_ + i) % soundQueueCapacity];
-  }
+  QueuedSound& operator[](std::size_t i) { return slots_[(first_ + i) % soundSlots]; }
+  const QueuedSound& operator[](std::size_t i) const { return slots_[(first_ + i) % soundSlots]; }
   QueuedSound& front() { return (*this)[0]; }
   const QueuedSound& front() const { return (*this)[0]; }
   QueuedSound& back() { return (*this)[count_ - 1]; }
   const QueuedSound& back() const { return (*this)[count_ - 1]; }
-  // The caller keeps the queue below its capacity.
+  // The caller keeps the queue below its slots.
   void push_back(const QueuedSound& s) {
-    slots_[(first_ + count_) % soundQueueCapacity] = s;
+    slots_[(first_ + count_) % soundSlots] = s;
     ++count_;
   }
   void pop_front() {
-    first_ = (first_ + 1) % soundQueueCapacity;
+    first_ = (first_ + 1) % soundSlots;
     --count_;
   }
   void clear() { count_ = 0; }
@@ -82,7 +83,7 @@ class SoundQueue {
   Iterator<const QueuedSound> end() const { return {slots_.data(), first_, count_}; }
 
  private:
-  std::array<QueuedSound, soundQueueCapacity> slots_{};
+  std::array<QueuedSound, soundSlots> slots_{};
   std::size_t first_ = 0;
   std::size_t count_ = 0;
 };

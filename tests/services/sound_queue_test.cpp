@@ -145,19 +145,26 @@ TEST_F(SoundQueue, ZeroLengthToneSilencesInTheForegroundWithoutWaiting) {
   EXPECT_EQ(calls, (std::vector<std::string>{"80 32", "clear"}));
 }
 
-TEST_F(SoundQueue, AFullBackgroundQueueWaitsForRoom) {
+TEST_F(SoundQueue, AFullBackgroundQueueHolds256WaitingBesidesThePlayingOne) {
   playMusic(m, "mb");
-  for (int i = 0; i < 256; ++i) playTone(m, 100 + i, 0.25);  // 8 units each
+  // The first starts at once and leaves the queue; 256 wait behind it.
+  for (int i = 0; i < 257; ++i) playTone(m, 100 + i, 0.25);  // 8 units each
   EXPECT_EQ(m.clock.nowUs, 0);
-  EXPECT_EQ(m.sound.queue.size(), 256u);
+  EXPECT_EQ(m.sound.queue.size(), 257u);
   playTone(m, 999, 0.25);
-  // The 257th waited until the first had ended, and no longer.
+  // The 258th waited until the first had ended and the second started,
+  // and no longer.
   EXPECT_EQ(m.clock.nowUs, usAfter(8));
-  EXPECT_EQ(m.sound.queue.size(), 256u);
+  EXPECT_EQ(m.sound.queue.size(), 257u);
   EXPECT_EQ(m.sound.queue.back().frequency, 999);
-  EXPECT_EQ(m.sound.queue.back().start, soundTimePerUnit * 256 * 8);
+  EXPECT_EQ(m.sound.queue.back().start, soundTimePerUnit * 257 * 8);
   playTone(m, 998, 0.25);
   EXPECT_EQ(m.clock.nowUs, usAfter(16));
+  // Every sound was handed over, in order, joined to the one before.
+  ASSERT_EQ(handed.size(), 259u);
+  for (std::size_t i = 0; i < handed.size(); ++i) {
+    ASSERT_EQ(handed[i].start, static_cast<std::int64_t>(i) * 8 * soundTimePerUnit) << i;
+  }
 }
 
 TEST_F(SoundQueue, TheRunEndsWhileWaitingForASound) {
