@@ -1,6 +1,7 @@
-// Whole games played by the autopilot on the headless host: the time of a
-// game, the passes of the round loop per second, and the heap blocks taken
-// inside the passes (which should be none).
+// Whole games played by the autopilot on the headless host: the time of
+// the first 16 games after start-up, the time of a game, the passes of the
+// round loop per second, and the heap blocks taken inside the passes (which
+// should be none).
 
 #include <benchmark/benchmark.h>
 
@@ -113,20 +114,34 @@ GameCount playOneGame(zq::Game& g) {
   return count;
 }
 
+// Each run plays the same games: the first ones after start-up, from a
+// fresh game context whose making is not timed.
+constexpr int gamesPerRun = 16;
+
 void autopilotGames(benchmark::State& state) {
-  auto g = preparedGame();
   GameCount total;
   for (auto _ : state) {
-    GameCount c = playOneGame(*g);
-    total.passes += c.passes;
-    total.blocksInPasses += c.blocksInPasses;
-    total.endingPasses += c.endingPasses;
-    total.blocksInEndingPasses += c.blocksInEndingPasses;
-    total.inPasses += c.inPasses;
+    state.PauseTiming();
+    auto g = preparedGame();
+    state.ResumeTiming();
+    for (int i = 0; i < gamesPerRun; ++i) {
+      GameCount c = playOneGame(*g);
+      total.passes += c.passes;
+      total.blocksInPasses += c.blocksInPasses;
+      total.endingPasses += c.endingPasses;
+      total.blocksInEndingPasses += c.blocksInEndingPasses;
+      total.inPasses += c.inPasses;
+    }
+    state.PauseTiming();
+    g.reset();
+    state.ResumeTiming();
   }
   auto all = static_cast<double>(total.passes + total.endingPasses);
   state.counters["passes_per_s"] = benchmark::Counter(all, benchmark::Counter::kIsRate);
-  state.counters["passes_per_game"] = benchmark::Counter(all, benchmark::Counter::kAvgIterations);
+  state.counters["passes_per_game"] =
+      benchmark::Counter(all / gamesPerRun, benchmark::Counter::kAvgIterations);
+  state.counters["time_per_game"] = benchmark::Counter(
+      gamesPerRun, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["heap_blocks_per_pass"] =
       static_cast<double>(total.blocksInPasses) / static_cast<double>(total.passes);
   state.counters["us_per_pass"] =
