@@ -5,21 +5,9 @@
 
 namespace zq::services {
 
-void advanceClock(Machine& m, std::int64_t us) {
-  Clock& clock = m.clock;
-  std::int64_t target = clock.nowUs + us;
-  bool ending = clock.untilUs && target >= *clock.untilUs;
-  if (ending) target = *clock.untilUs;
-  if (m.screen.changed) {
-    m.host->present(m.screen.pixels, displayColours(m.screen.background, m.screen.palette));
-    m.screen.changed = false;
-  }
-  clock.nowUs = target;
-  m.host->waitUntil(clock.nowUs);
-  soundClockMoved(m);
-  // Input due at the very end (a recording's last screenshot) is still taken.
-  takeInput(m);
-  if (ending) throw RunEnded{};
+void presentScreen(Machine& m) {
+  m.host->present(m.screen.pixels, displayColours(m.screen.background, m.screen.palette));
+  m.screen.changed = false;
 }
 
 void pause(Machine& m, int n) {

@@ -23,9 +23,6 @@ struct Clock {
 // when the screen or the colours changed since the clock last moved.
 void pause(Machine& m, int n);
 
-// Moves the clock forward by `us`, presents a changed screen, takes the
-// input that arrived, and ends the run at its --until time. Every wait of
-// the services comes through here.
-void advanceClock(Machine& m, std::int64_t us);
+// advanceClock, which every wait comes through, is in services/machine.h.
 
 }  // namespace zq::services

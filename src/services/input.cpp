@@ -79,13 +79,21 @@ void sampleButtons(Machine& m) {
   }
 }
 
-// The message is only built when the check fails: the sticks are read on
-// every pass of play.
+// The failures are kept out of line, and their messages built only when
+// they happen: the sticks and buttons are read at every pass and poll.
+[[noreturn, gnu::cold, gnu::noinline]] void noSuchIndex(int value, int high, const char* what) {
+  fail(errorInvalidArgument, std::string(what) + " " + std::to_string(value) +
+                                 " does not exist (0 to " + std::to_string(high) + ")");
+}
+
+// A button that does not exist, or any before they were switched on.
+[[noreturn, gnu::cold, gnu::noinline]] void badButtonRead(int n) {
+  if (n < 0 || n > 3) noSuchIndex(n, 3, "joystick button");
+  fail(errorInvalidArgument, "joystick buttons read before they were switched on");
+}
+
 void checkIndex(int value, int high, const char* what) {
-  if (value < 0 || value > high) {
-    fail(errorInvalidArgument, std::string(what) + " " + std::to_string(value) +
-                                   " does not exist (0 to " + std::to_string(high) + ")");
-  }
+  if (value < 0 || value > high) noSuchIndex(value, high, what);
 }
 
 // Blanks one character cell; printing a space there could scroll the window.
@@ -102,27 +110,41 @@ void clearCell(Screen& s, int row, int column) {
 
 void refuse(Machine& m) { playTone(m, refuseFrequency, refuseTicks); }
 
-}  // namespace
-
-void takeInput(Machine& m) {
+// The recorded lines due at the clock's time: screenshots are written,
+// events join those of the moment.
+[[gnu::noinline]] void takeReplayed(Machine& m) {
   Recording& r = m.recording;
-  if (m.clock.nowUs == r.lastTakenUs) return;
-  r.lastTakenUs = m.clock.nowUs;
-  std::vector<host::Event>& events = r.arrived;
-  events.clear();
   while (r.nextReplay < r.replay.size() && r.replay[r.nextReplay].us <= m.clock.nowUs) {
     const ReplayLine& line = r.replay[r.nextReplay++];
     if (line.shot) {
       // A replay comes from outside: no link in its path is followed.
       writeScreenshot(m.screen, line.shotFile, false);
     } else {
-      events.push_back(line.event);
+      r.arrived.push_back(line.event);
     }
   }
-  m.host->takeEvents(events);
-  for (const host::Event& e : events) {
+}
+
+[[gnu::noinline]] void applyArrived(Machine& m) {
+  for (const host::Event& e : m.recording.arrived) {
     if (apply(m, e)) recordEvent(m, e);
   }
+}
+
+}  // namespace
+
+// Most calls find nothing: no line of a recording due, no event from the
+// host. That case stays a few tests and the host's call.
+void takeInput(Machine& m) {
+  Recording& r = m.recording;
+  if (m.clock.nowUs == r.lastTakenUs) return;
+  r.lastTakenUs = m.clock.nowUs;
+  r.arrived.clear();
+  if (r.nextReplay < r.replay.size() && r.replay[r.nextReplay].us <= m.clock.nowUs) {
+    takeReplayed(m);
+  }
+  m.host->takeEvents(r.arrived);
+  if (!r.arrived.empty()) applyArrived(m);
   sampleButtons(m);
 }
 
@@ -142,7 +164,7 @@ std::string KeyQueue::take() {
 std::string readKey(Machine& m) {
   advanceClock(m, keyPollUs);
   auto& queue = m.keyboard.queue;
-  if (queue.empty()) return "";
+  if (queue.empty()) return {};
   return queue.take();
 }
 
@@ -161,13 +183,11 @@ int readStick(Machine& m, int axis) {
 }
 
 bool readButton(Machine& m, int n) {
-  checkIndex(n, 3, "joystick button");
   Joysticks& j = m.sticks;
-  if (!j.buttonsEnabled) {
-    fail(errorInvalidArgument, "joystick buttons read before they were switched on");
-  }
-  int stick = n / 2;
-  if (n % 2 == 1) return j.attached[stick] && j.held[stick];
+  auto button = static_cast<unsigned>(n);
+  if (button > 3 || !j.buttonsEnabled) badButtonRead(n);
+  std::size_t stick = button / 2;
+  if (button % 2 == 1) return j.attached[stick] && j.held[stick];
   bool pressed = j.latch[stick];
   j.latch[stick] = false;
   return pressed;
