@@ -1,6 +1,6 @@
 // Lines, boxes, ellipses and arcs, and the flood fill.
 
-#include <bitset>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -165,12 +165,17 @@ void paintRegion(Machine& m, int x, int y, int fillColour, int borderColour) {
   if (!detail::onScreen(x, y)) return;
 
   auto border = static_cast<std::uint8_t>(borderColour);
-  auto fill = static_cast<std::uint8_t>(fillColour);
   auto* px = s.pixels.data();
-  // The pixels already filled, one bit each: the fill colour alone cannot
-  // tell them, as the area may hold that colour before the fill.
-  std::bitset<detail::pixelCount> done;
-  auto open = [&](int i) { return px[i] != border && !done[static_cast<std::size_t>(i)]; };
+  // Filled pixels carry a mark above their colour bits until the fill ends:
+  // the fill colour alone cannot tell them, as the area may hold that colour
+  // before the fill.
+  constexpr std::uint8_t filledMark = 0x80;
+  auto fill = static_cast<std::uint8_t>(fillColour | filledMark);
+  auto open = [&](int i) { return px[i] != border && (px[i] & filledMark) == 0; };
+  int top = y;
+  int bottom = y;
+  int leftmost = x;
+  int rightmost = x;
 
   // Scanline fill: each seed grows into the run of its row, and the rows
   // above and below get one seed per run of fillable pixels under it.
@@ -188,10 +193,11 @@ void paintRegion(Machine& m, int x, int y, int fillColour, int borderColour) {
     while (left > rowStart && open(left - 1)) --left;
     int right = seed;
     while (right < rowStart + screenWidth - 1 && open(right + 1)) ++right;
-    for (int i = left; i <= right; ++i) {
-      px[i] = fill;
-      done.set(static_cast<std::size_t>(i));
-    }
+    std::fill(px + left, px + right + 1, fill);
+    top = std::min(top, row);
+    bottom = std::max(bottom, row);
+    leftmost = std::min(leftmost, left - rowStart);
+    rightmost = std::max(rightmost, right - rowStart);
     for (int neighbour : {row - 1, row + 1}) {
       if (neighbour < 0 || neighbour >= screenHeight) continue;
       int shift = (neighbour - row) * screenWidth;
@@ -202,6 +208,10 @@ void paintRegion(Machine& m, int x, int y, int fillColour, int borderColour) {
         inRun = o;
       }
     }
+  }
+  for (int row = top; row <= bottom; ++row) {
+    std::uint8_t* line = px + row * screenWidth;
+    for (int i = leftmost; i <= rightmost; ++i) line[i] &= 3;
   }
 }
 
