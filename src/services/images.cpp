@@ -42,17 +42,26 @@ void checkPlacement(int x, int y, int width, int height) {
   }
 }
 
-// Exclusive-or of `n` unpacked pixels into the screen, eight at a time.
+// Exclusive-or of the next `sizeof(Word)` unpacked pixels into the screen.
+template <typename Word>
+void combine(std::uint8_t*& screen, const std::uint8_t*& pixels) {
+  Word a;
+  Word b;
+  std::memcpy(&a, screen, sizeof a);
+  std::memcpy(&b, pixels, sizeof b);
+  a ^= b;
+  std::memcpy(screen, &a, sizeof a);
+  screen += sizeof a;
+  pixels += sizeof b;
+}
+
+// Exclusive-or of `n` unpacked pixels into the screen, eight at a time and
+// the rest in four, two and one.
 void combineRow(std::uint8_t* screen, const std::uint8_t* pixels, int n) {
-  for (; n >= 8; n -= 8, screen += 8, pixels += 8) {
-    std::uint64_t a;
-    std::uint64_t b;
-    std::memcpy(&a, screen, 8);
-    std::memcpy(&b, pixels, 8);
-    a ^= b;
-    std::memcpy(screen, &a, 8);
-  }
-  for (; n > 0; --n) *screen++ ^= *pixels++;
+  for (; n >= 8; n -= 8) combine<std::uint64_t>(screen, pixels);
+  if (n & 4) combine<std::uint32_t>(screen, pixels);
+  if (n & 2) combine<std::uint16_t>(screen, pixels);
+  if (n & 1) *screen ^= *pixels;
 }
 
 void placed(Screen& s, int x, int y) {
