@@ -46,6 +46,11 @@ std::uint32_t adler32(const std::vector<std::uint8_t>& data) {
   return (b << 16) | a;
 }
 
+// Byte by byte: g++ 12 at -O3 warns falsely about inserting a brace list.
+void putBytes(std::vector<std::uint8_t>& out, std::initializer_list<std::uint8_t> bytes) {
+  for (std::uint8_t b : bytes) out.push_back(b);
+}
+
 void putBig32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
@@ -67,12 +72,12 @@ std::vector<std::uint8_t> screenshotPng(const Screen& screen) {
   std::vector<std::uint8_t> header;
   putBig32(header, screenWidth);
   putBig32(header, screenHeight);
-  header.insert(header.end(), {2, 3, 0, 0, 0});  // 2 bits a pixel, palette, no interlace
+  putBytes(header, {2, 3, 0, 0, 0});  // 2 bits a pixel, palette, no interlace
   putChunk(out, "IHDR", header);
 
   std::vector<std::uint8_t> palette;
   for (const host::Rgb& c : displayColours(screen.background, screen.palette)) {
-    palette.insert(palette.end(), {c.r, c.g, c.b});
+    putBytes(palette, {c.r, c.g, c.b});
   }
   putChunk(out, "PLTE", palette);
 
@@ -89,9 +94,8 @@ std::vector<std::uint8_t> screenshotPng(const Screen& screen) {
   std::vector<std::uint8_t> data = {0x78, 0x01, 0x01};
   const auto size = static_cast<std::uint16_t>(imageBytes);
   const auto notSize = static_cast<std::uint16_t>(~size);
-  data.insert(data.end(),
-              {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
-               static_cast<std::uint8_t>(notSize), static_cast<std::uint8_t>(notSize >> 8)});
+  putBytes(data, {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+                  static_cast<std::uint8_t>(notSize), static_cast<std::uint8_t>(notSize >> 8)});
   data.insert(data.end(), rows.begin(), rows.end());
   putBig32(data, adler32(rows));
   putChunk(out, "IDAT", data);
