@@ -29,6 +29,13 @@ std::string systemReason() { return std::strerror(errno); }
 
 std::string tempName(std::string_view name) { return std::string(name) + ".tmp"; }
 
+// A file as the player is told of it: its name, and the folder when the
+// player chose one.
+std::string shownName(const Machine& m, std::string_view name) {
+  if (!m.files.folderChosen) return quoteField(name);
+  return quoteField(name) + " in " + quoteField(m.files.folder.string());
+}
+
 }  // namespace
 
 // A file opened for reading holds its bytes up to the end-of-file byte; a
@@ -36,6 +43,7 @@ std::string tempName(std::string_view name) { return std::string(name) + ".tmp";
 // the old one's place only when it is closed complete.
 struct OpenFile {
   std::string name;
+  std::string shown;  // quoted, and with its folder when the player chose one
   bool writing = false;
   std::string data;
   std::size_t pos = 0;
@@ -49,7 +57,7 @@ struct OpenFile {
   [[noreturn]] void failAt(int number, const std::string& what) const {
     bool lineFeedAlone =
         std::string_view(data).substr(lineStart, pos - lineStart).find('\n') != std::string::npos;
-    fail(number, quoteField(name) + " line " + std::to_string(line) + ": " +
+    fail(number, shown + " line " + std::to_string(line) + ": " +
                      (lineFeedAlone ? "lines must end in CR LF" : what));
   }
 };
@@ -58,7 +66,7 @@ namespace {
 
 void checkNoneOpen(const Machine& m) {
   if (m.files.open) {
-    fail(errorInvalidArgument, quoteField(m.files.open->name) + " is still open");
+    fail(errorInvalidArgument, m.files.open->shown + " is still open");
   }
 }
 
@@ -74,7 +82,7 @@ OpenFile& openFor(Machine& m, bool writing) {
 void writeAll(Machine& m, std::string_view bytes) {
   OpenFile& f = openFor(m, true);
   if (std::string why = f.replacement.write(bytes); !why.empty()) {
-    std::string message = quoteField(f.name) + " could not be written (" + why + ")";
+    std::string message = f.shown + " could not be written (" + why + ")";
     m.files.open.reset();
     fail(errorFileAccess, message);
   }
@@ -127,21 +135,48 @@ bool parseDecimal(std::string_view field, double& value) {
 
 }  // namespace
 
+std::filesystem::path userDataFolder() {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome != nullptr && dataHome[0] == '/') return std::filesystem::path(dataHome) / "zq";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    fail(errorFileAccess,
+         "no folder of your own for the scores: neither XDG_DATA_HOME nor HOME names one");
+  }
+  return std::filesystem::path(home) / ".local/share/zq";
+}
+
+void useFolder(Machine& m, const std::filesystem::path& folder) {
+  const std::string shown = "the folder " + quoteField(folder.string());
+  std::error_code ec;
+  if (!std::filesystem::exists(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    if (ec) fail(errorFileAccess, shown + " could not be made (" + ec.message() + ")");
+  }
+  if (!std::filesystem::is_directory(folder, ec)) fail(errorFileAccess, shown + " is not a folder");
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    fail(errorFileAccess, shown + " cannot be written (" + systemReason() + ")");
+  }
+  m.files.folder = folder;
+  m.files.folderChosen = true;
+}
+
 void fileOpenInput(Machine& m, std::string_view name) {
   checkNoneOpen(m);
   auto f = std::make_shared<OpenFile>();
   f->name = name;
+  f->shown = shownName(m, name);
   std::filesystem::path path = m.files.folder / std::string(name);
   // Never waiting on a pipe or a device: only a plain file is read.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) fail(errorFileNotFound, quoteField(name) + ": file not found");
-    fail(errorFileAccess, quoteField(name) + " could not be opened (" + systemReason() + ")");
+    if (errno == ENOENT) fail(errorFileNotFound, f->shown + ": file not found");
+    fail(errorFileAccess, f->shown + " could not be opened (" + systemReason() + ")");
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    fail(errorFileAccess, quoteField(name) + " could not be opened (it is not a regular file)");
+    fail(errorFileAccess, f->shown + " could not be opened (it is not a regular file)");
   }
   // Reading stops at the end-of-file byte.
   char buffer[4096];
@@ -151,7 +186,7 @@ void fileOpenInput(Machine& m, std::string_view name) {
     if (n < 0) {
       std::string reason = systemReason();
       ::close(fd);
-      fail(errorFileAccess, quoteField(name) + " could not be read (" + reason + ")");
+      fail(errorFileAccess, f->shown + " could not be read (" + reason + ")");
     }
     if (n == 0) break;
     std::string_view chunk(buffer, static_cast<std::size_t>(n));
@@ -167,9 +202,10 @@ void fileOpenOutput(Machine& m, std::string_view name) {
   checkNoneOpen(m);
   auto f = std::make_shared<OpenFile>();
   f->name = name;
+  f->shown = shownName(m, name);
   f->writing = true;
   std::string why = f->replacement.begin(m.files.folder, true, f->name, tempName(name));
-  if (!why.empty()) fail(errorFileAccess, quoteField(name) + " could not be created (" + why + ")");
+  if (!why.empty()) fail(errorFileAccess, f->shown + " could not be created (" + why + ")");
   m.files.open = std::move(f);
 }
 
@@ -241,13 +277,12 @@ void fileClose(Machine& m) {
   std::shared_ptr<OpenFile> f = std::move(m.files.open);
   std::string why = f->replacement.close(true);
   if (why.empty()) why = f->replacement.rename();
-  if (!why.empty())
-    fail(errorFileAccess, quoteField(f->name) + " could not be saved (" + why + ")");
+  if (!why.empty()) fail(errorFileAccess, f->shown + " could not be saved (" + why + ")");
   // The new table is in place; only a crash of the machine could still lose it.
   why = f->replacement.syncFolder();
   if (!why.empty()) {
-    std::cerr << "zq: " << quoteField(f->name) << " was saved, but its folder could not be synced ("
-              << why << ")\n";
+    std::cerr << "zq: " << f->shown << " was saved, but its folder could not be synced (" << why
+              << ")\n";
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "play/game.h"
 #include "services/errors.h"
+#include "services/files.h"
 #include "services/recording.h"
 #include "services/screenshot.h"
 #include "shell/options.h"
@@ -53,6 +54,11 @@ int finish(Game& g, const shell::Options& o, int status) {
 
 int run(Game& g, const shell::Options& o) {
   try {
+    if (o.userFolder) {
+      services::useFolder(g.m, services::userDataFolder());
+    } else if (o.folder) {
+      services::useFolder(g.m, *o.folder);
+    }
     shell::startUp(g);
     shell::runStages(g, play::Stage::titleSequence);
   } catch (const services::RunEnded&) {

@@ -59,6 +59,12 @@ Options parseOptions(std::span<const std::string_view> args) {
       flag(o.headless);
     } else if (name == "--scale") {
       o.window.scale = static_cast<int>(wholeNumber(name, value(), 1, maxScale));
+    } else if (name == "--folder") {
+      std::string_view v = value();
+      if (v.empty()) throw OptionError("--folder needs a folder name");
+      o.folder = std::filesystem::path(v);
+    } else if (name == "--user-folder") {
+      flag(o.userFolder);
     } else if (name == "--until") {
       o.untilMs = wholeNumber(name, value(), 0, maxUntilMs);
     } else if (name == "--screenshot") {
@@ -76,6 +82,9 @@ Options parseOptions(std::span<const std::string_view> args) {
   if (o.headless && !o.untilMs && !o.replay) {
     throw OptionError("--headless needs --until or --replay, or the run would never end");
   }
+  if (o.folder && o.userFolder) {
+    throw OptionError("--folder and --user-folder each choose the folder; give one of them");
+  }
   return o;
 }
 
@@ -84,6 +93,8 @@ std::string usage() {
          "  --fullscreen        start in desktop-sized full screen\n"
          "  --scale N           window of N times 320 x 240 (default: fit the desktop)\n"
          "  --square-pixels     show pixels square instead of in the 4:3 shape\n"
+         "  --folder DIR        keep ZQ.SCO in DIR (made when missing)\n"
+         "  --user-folder       keep ZQ.SCO in ${XDG_DATA_HOME:-~/.local/share}/zq\n"
          "  --headless          no window, no sound; the clock runs as fast as it can\n"
          "  --until MS          end the run when the game clock reaches MS milliseconds\n"
          "  --screenshot FILE   when the run ends, write the screen to FILE as PNG\n"

@@ -19,6 +19,9 @@ struct Options {
   bool version = false;
   bool headless = false;
   host::WindowOptions window;
+  // Where "ZQ.SCO" lives: the current folder unless one of these is given.
+  std::optional<std::filesystem::path> folder;
+  bool userFolder = false;              // the player's own data folder
   std::optional<std::int64_t> untilMs;  // end the run at this game clock time
   std::optional<std::filesystem::path> screenshot;
   std::optional<std::filesystem::path> record;

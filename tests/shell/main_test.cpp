@@ -134,6 +134,73 @@ TEST(Program, AHugeDamagedScoreFileGivesAShortMessageAndStaysAsItIs) {
   EXPECT_EQ(readText(folder / "ZQ.SCO"), huge);
 }
 
+// The table's folder: the current one from a terminal, the one named, or
+// the player's own, made when missing; other files named stay where they are.
+TEST(Program, TheFolderOptionsChooseWhereTheTableLives) {
+  struct Case {
+    std::string arguments;
+    std::string environment;
+    std::string table;  // relative to the run's folder
+  };
+  const std::vector<Case> cases = {
+      {"", "", "ZQ.SCO"},
+      {"--folder scores", "", "scores/ZQ.SCO"},
+      {"--folder=deep/er", "", "deep/er/ZQ.SCO"},
+      {"--user-folder", "XDG_DATA_HOME=\"$PWD/data\"", "data/zq/ZQ.SCO"},
+      {"--user-folder", "env -u XDG_DATA_HOME HOME=\"$PWD\"", ".local/share/zq/ZQ.SCO"},
+      // XDG_DATA_HOME must be absolute to count.
+      {"--user-folder", "XDG_DATA_HOME=data HOME=\"$PWD\"", ".local/share/zq/ZQ.SCO"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const ProgramRun run = runGame(
+        folder.path(), "--headless --until 100 --screenshot end.png " + c.arguments, c.environment);
+    EXPECT_EQ(run.status, 0) << c.arguments << ": " << run.err;
+    EXPECT_EQ(readText(folder / c.table).size(), 36U) << c.arguments << " " << c.environment;
+    EXPECT_EQ(fs::exists(folder / "ZQ.SCO"), c.table == "ZQ.SCO") << c.arguments;
+    EXPECT_TRUE(fs::exists(folder / "end.png")) << c.arguments;
+  }
+}
+
+TEST(Program, AFolderThatCannotHoldTheTableIsAnErrorNamingIt) {
+  struct Case {
+    std::string arguments;
+    std::string environment;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"--folder plain", "", "the folder \"plain\" is not a folder"},
+      {"--folder plain/sub", "", "the folder \"plain/sub\" could not be made"},
+      {"--user-folder", "XDG_DATA_HOME=\"$PWD/plain\"", "/plain/zq\" could not be made"},
+      {"--user-folder", "env -u XDG_DATA_HOME -u HOME", "neither XDG_DATA_HOME nor HOME"},
+  };
+  // Permissions hold back everybody but the superuser.
+  if (geteuid() != 0) {
+    cases.push_back({"--folder locked", "", "the folder \"locked\" cannot be written"});
+  }
+  for (const Case& c : cases) {
+    TempFolder folder;
+    writeText(folder / "plain", "a file");
+    fs::create_directory(folder / "locked");
+    fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const ProgramRun run =
+        runGame(folder.path(), "--headless --until 100 " + c.arguments, c.environment);
+    EXPECT_EQ(run.status, 1) << c.arguments;
+    EXPECT_EQ(run.err.rfind("zq: error 75: ", 0), 0U) << c.arguments << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
+    EXPECT_FALSE(fs::exists(folder / "ZQ.SCO")) << c.arguments;
+    fs::permissions(folder / "locked", fs::perms::owner_all);
+  }
+
+  // A faulty table says in which folder it is.
+  TempFolder folder;
+  fs::create_directory(folder / "sub");
+  writeText(folder / "sub/ZQ.SCO", "ANN\r\n");
+  const ProgramRun run = runGame(folder.path(), "--headless --until 100 --folder sub");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("zq: error 62: \"ZQ.SCO\" in \"sub\" line 2", 0), 0U) << run.err;
+}
+
 TEST(Program, AScreenshotThatCannotBeWrittenFailsTheRun) {
   TempFolder folder;
   const ProgramRun run =

@@ -45,6 +45,11 @@ TEST(Options, EveryOptionIsTakenInBothValueForms) {
   EXPECT_TRUE(parse({"--version"}).version);
   EXPECT_EQ(parse({"--until=0", "--headless"}).untilMs, 0);
   EXPECT_EQ(parse({"--headless", "--replay", "x"}).replay, std::filesystem::path("x"));
+  EXPECT_EQ(parse({"--folder", "scores"}).folder, std::filesystem::path("scores"));
+  EXPECT_EQ(parse({"--folder=/tmp/z"}).folder, std::filesystem::path("/tmp/z"));
+  EXPECT_TRUE(parse({"--user-folder"}).userFolder);
+  EXPECT_FALSE(parse({}).folder);
+  EXPECT_FALSE(parse({}).userFolder);
 }
 
 TEST(Options, FaultyArgumentsAreRefusedWithTheirName) {
@@ -53,14 +58,26 @@ TEST(Options, FaultyArgumentsAreRefusedWithTheirName) {
     std::string named;
   };
   const std::vector<Case> cases = {
-      {{"--bogus"}, "--bogus"},           {{"play"}, "play"},
-      {{"--scale"}, "--scale"},           {{"--scale", "0"}, "--scale"},
-      {{"--scale", "17"}, "--scale"},     {{"--scale", "2x"}, "--scale"},
-      {{"--scale="}, "--scale"},          {{"--until", "-5"}, "--until"},
-      {{"--until", "ten"}, "--until"},    {{"--until"}, "--until"},
-      {{"--screenshot"}, "--screenshot"}, {{"--screenshot="}, "--screenshot"},
-      {{"--replay"}, "--replay"},         {{"--fullscreen=yes"}, "--fullscreen"},
-      {{"--headless"}, "--headless"},     {{"--headless", "--screenshot", "a.png"}, "--headless"},
+      {{"--bogus"}, "--bogus"},
+      {{"play"}, "play"},
+      {{"--scale"}, "--scale"},
+      {{"--scale", "0"}, "--scale"},
+      {{"--scale", "17"}, "--scale"},
+      {{"--scale", "2x"}, "--scale"},
+      {{"--scale="}, "--scale"},
+      {{"--until", "-5"}, "--until"},
+      {{"--until", "ten"}, "--until"},
+      {{"--until"}, "--until"},
+      {{"--screenshot"}, "--screenshot"},
+      {{"--screenshot="}, "--screenshot"},
+      {{"--replay"}, "--replay"},
+      {{"--fullscreen=yes"}, "--fullscreen"},
+      {{"--headless"}, "--headless"},
+      {{"--headless", "--screenshot", "a.png"}, "--headless"},
+      {{"--folder"}, "--folder"},
+      {{"--folder="}, "--folder"},
+      {{"--user-folder=x"}, "--user-folder"},
+      {{"--folder", "a", "--user-folder"}, "--user-folder"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -77,9 +94,9 @@ TEST(Options, FaultyArgumentsAreRefusedWithTheirName) {
 
 TEST(Options, UsageNamesEveryOption) {
   const std::string text = usage();
-  for (const char* name :
-       {"--fullscreen", "--scale", "--square-pixels", "--headless", "--until", "--screenshot",
-        "--record", "--replay", "--sound-log", "--version", "--help"}) {
+  for (const char* name : {"--fullscreen", "--scale", "--square-pixels", "--headless", "--until",
+                           "--screenshot", "--record", "--replay", "--sound-log", "--folder",
+                           "--user-folder", "--version", "--help"}) {
     EXPECT_NE(text.find(name), std::string::npos) << name;
   }
 }
