@@ -16,9 +16,18 @@ struct RgbImage {
   std::vector<std::uint8_t> rgb;  // width * height * 3 bytes
 };
 
-// Both throw std::runtime_error naming the file on failure.
+// The same with a fourth byte of opacity (0 transparent, 255 opaque).
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
+};
+
+// All throw std::runtime_error naming the file on failure.
 void writePng(const std::filesystem::path& file, int width, int height,
               std::span<const std::uint8_t> rgb);
 RgbImage readPng(const std::filesystem::path& file);
+void writePng(const std::filesystem::path& file, const RgbaImage& picture);
+RgbaImage readPngWithAlpha(const std::filesystem::path& file);
 
 }  // namespace zq::services
