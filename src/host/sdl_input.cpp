@@ -3,6 +3,12 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "host/sdl_parts.h"
 
@@ -57,6 +63,13 @@ int axisCount(Sint16 value) {
   double v = value;
   double count = v <= 0 ? 50.0 + v * 50.0 / 32768.0 : 50.0 + v * 205.0 / 32767.0;
   return static_cast<int>(std::lround(count));
+}
+
+// A D-pad or hat held in a direction puts the stick at the end of its travel.
+void pushAxes(bool left, bool right, bool up, bool down, Sint16& x, Sint16& y) {
+  if (!left && !right && !up && !down) return;
+  x = left == right ? Sint16{0} : left ? Sint16{-32768} : Sint16{32767};
+  y = up == down ? Sint16{0} : up ? Sint16{-32768} : Sint16{32767};
 }
 
 Event keyEvent(int character, int scanCode) {
@@ -182,14 +195,25 @@ struct Input::Impl {
     Sint16 rawX = 0;
     Sint16 rawY = 0;
     bool down = false;
+    // The left stick, unless the D-pad (or a plain joystick's first hat) is held.
     if (s.controller != nullptr) {
-      rawX = SDL_GameControllerGetAxis(s.controller, SDL_CONTROLLER_AXIS_LEFTX);
-      rawY = SDL_GameControllerGetAxis(s.controller, SDL_CONTROLLER_AXIS_LEFTY);
-      down = SDL_GameControllerGetButton(s.controller, SDL_CONTROLLER_BUTTON_A) != 0;
+      SDL_GameController* c = s.controller;
+      rawX = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
+      rawY = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
+      pushAxes(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0,
+               SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0,
+               SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP) != 0,
+               SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN) != 0, rawX, rawY);
+      down = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A) != 0;
     } else {
       if (SDL_JoystickNumAxes(s.joystick) >= 2) {
         rawX = SDL_JoystickGetAxis(s.joystick, 0);
         rawY = SDL_JoystickGetAxis(s.joystick, 1);
+      }
+      if (SDL_JoystickNumHats(s.joystick) >= 1) {
+        const Uint8 hat = SDL_JoystickGetHat(s.joystick, 0);
+        pushAxes((hat & SDL_HAT_LEFT) != 0, (hat & SDL_HAT_RIGHT) != 0, (hat & SDL_HAT_UP) != 0,
+                 (hat & SDL_HAT_DOWN) != 0, rawX, rawY);
       }
       down = SDL_JoystickNumButtons(s.joystick) >= 1 && SDL_JoystickGetButton(s.joystick, 0) != 0;
     }
@@ -246,17 +270,18 @@ struct Input::Impl {
         return true;
       }
       case SDL_JOYAXISMOTION:
+      case SDL_JOYHATMOTION:
       case SDL_JOYBUTTONDOWN:
       case SDL_JOYBUTTONUP: {
-        SDL_JoystickID id =
-            event.type == SDL_JOYAXISMOTION ? event.jaxis.which : event.jbutton.which;
+        SDL_JoystickID id = event.type == SDL_JOYAXISMOTION  ? event.jaxis.which
+                            : event.type == SDL_JOYHATMOTION ? event.jhat.which
+                                                             : event.jbutton.which;
         if (int slot = slotOf(id); slot >= 0 && !rawEventOfController(id)) update(slot, out);
         return true;
       }
       case SDL_CONTROLLERDEVICEADDED:
       case SDL_CONTROLLERDEVICEREMOVED:
       case SDL_CONTROLLERDEVICEREMAPPED:
-      case SDL_JOYHATMOTION:
       case SDL_JOYBALLMOTION:
         return true;
       default:
@@ -268,10 +293,36 @@ struct Input::Impl {
 Input::Input() : impl_(std::make_unique<Impl>()) {}
 Input::~Input() = default;
 
+std::string controllerMappingFile() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/')
+    return std::string(config) + "/zq/gamecontrollerdb.txt";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return "";
+  return std::string(home) + "/.config/zq/gamecontrollerdb.txt";
+}
+
 void Input::open() {
   // Controllers count even while the window is not in front.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+  // The player's own mappings, then SDL_GAMECONTROLLERCONFIG once more, which
+  // SDL read at its start and which has the last word.
+  const std::string file = controllerMappingFile();
+  if (!file.empty() && std::filesystem::is_regular_file(file) &&
+      SDL_GameControllerAddMappingsFromFile(file.c_str()) < 0) {
+    std::fprintf(stderr, "zq: the controller mappings in %s could not be read: %s\n", file.c_str(),
+                 SDL_GetError());
+  }
+  if (const char* mappings = SDL_GetHint(SDL_HINT_GAMECONTROLLERCONFIG); mappings != nullptr) {
+    std::string_view rest = mappings;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      const std::string line(rest.substr(0, end));
+      if (!line.empty() && line[0] != '#') SDL_GameControllerAddMapping(line.c_str());
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+  }
   SDL_StartTextInput();
 }
 

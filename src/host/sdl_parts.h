@@ -37,6 +37,11 @@ class Audio {
   std::unique_ptr<Impl> impl_;
 };
 
+// Where the player's controller mappings are kept, in the format of SDL's
+// game controller database (whose lines count only with their platform):
+// $XDG_CONFIG_HOME/zq/gamecontrollerdb.txt (or under ~/.config); empty when neither says where.
+std::string controllerMappingFile();
+
 // Keys and controllers: turns SDL events into the game's input events.
 class Input {
  public:

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,107 @@ TEST_F(SdlJoystickTest, AControllerIsJoystickAWithItsLeftStickAndSouthButton) {
   EXPECT_EQ(describe(pump()), "button A down; ");
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
   EXPECT_EQ(describe(pump()), "button A up; ");
+}
+
+TEST_F(SdlJoystickTest, AControllersDPadWorksAsTheStickWhileHeld) {
+  SDL_Joystick* pad = plug(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+  pump();
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 16384);
+  EXPECT_EQ(describe(pump()), "stick A 153 50; ");
+  const struct {
+    SDL_GameControllerButton button;
+    const char* events;
+  } held[] = {
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, "stick A 50 0; "},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "stick A 50 255; "},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "stick A 0 50; "},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "stick A 255 50; "},
+  };
+  for (const auto& h : held) {
+    SCOPED_TRACE(h.events);
+    SDL_JoystickSetVirtualButton(pad, h.button, 1);
+    EXPECT_EQ(describe(pump()), h.events);
+    // Let go, the stick has its say again.
+    SDL_JoystickSetVirtualButton(pad, h.button, 0);
+    EXPECT_EQ(describe(pump()), "stick A 153 50; ");
+  }
+  // Two at once are a diagonal, as QUIB jumps.
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, 1);
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
+  EXPECT_THAT(describe(pump()), ::testing::EndsWith("stick A 0 0; "));
+}
+
+TEST_F(SdlJoystickTest, APlainJoysticksHatWorksAsTheStickWhileHeld) {
+  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 1, 1);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  plugged.push_back(stick);
+  EXPECT_EQ(describe(pump()), "attach A; stick A 50 50; ");
+  SDL_JoystickSetVirtualHat(stick, 0, SDL_HAT_RIGHTDOWN);
+  EXPECT_EQ(describe(pump()), "stick A 255 255; ");
+  SDL_JoystickSetVirtualHat(stick, 0, SDL_HAT_CENTERED);
+  EXPECT_EQ(describe(pump()), "stick A 50 50; ");
+}
+
+// A plain joystick becomes a controller by a mapping in the player's file,
+// and SDL_GAMECONTROLLERCONFIG, as SDL reads it, outranks the file.
+TEST_F(SdlJoystickTest, MappingsComeFromThePlayersFileAndTheEnvironment) {
+  const std::string folder = ::testing::TempDir() + "zq-mappings";
+  std::filesystem::create_directories(folder + "/zq");
+  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string keptConfig = oldConfig != nullptr ? oldConfig : "";
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  EXPECT_EQ(controllerMappingFile(), folder + "/zq/gamecontrollerdb.txt");
+
+  // The device's identity, known from plugging it in once.
+  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 8, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  char guid[33];
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+  SDL_JoystickDetachVirtual(index);
+  // Written as the database writes it, without the checksum of the name.
+  for (int i = 4; i < 8; ++i) guid[i] = '0';
+  pump();
+
+  struct Case {
+    std::string file;
+    std::string environment;
+    int south;  // the device's button that is the game's
+  };
+  const std::string start = std::string(guid) + ",Test pad,leftx:a0,lefty:a1,";
+  const std::vector<Case> cases = {
+      {start + "a:b3,platform:Linux,", "", 3},
+      {start + "a:b3,platform:Linux,", start + "a:b5,", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " / " + c.environment);
+    std::ofstream(folder + "/zq/gamecontrollerdb.txt") << c.file << "\n";
+    if (c.environment.empty()) {
+      unsetenv("SDL_GAMECONTROLLERCONFIG");
+    } else {
+      setenv("SDL_GAMECONTROLLERCONFIG", c.environment.c_str(), 1);
+    }
+    input.open();
+    index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 8, 0);
+    SDL_Joystick* device = SDL_JoystickOpen(index);
+    plugged.push_back(device);
+    EXPECT_EQ(describe(pump()), "attach A; stick A 50 50; ");
+    for (int button = 0; button < 8; ++button) {
+      SDL_JoystickSetVirtualButton(device, button, 1);
+      EXPECT_EQ(describe(pump()), button == c.south ? "button A down; " : "") << button;
+      SDL_JoystickSetVirtualButton(device, button, 0);
+      pump();
+    }
+    detach(plugged.back());
+    pump();
+  }
+  unsetenv("SDL_GAMECONTROLLERCONFIG");
+  if (oldConfig != nullptr) {
+    setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(SdlJoystickTest, APlainJoystickUsesItsFirstTwoAxesAndFirstButton) {
