@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the game needs to build and test.
+# Installs the Debian 12 packages the game needs: to build and test it (no
+# argument), to build it alone (--play), or to build and check its Debian
+# package (--package). Prints nothing when everything is there.
 set -euo pipefail
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev googletest libgtest-dev
-          libgmock-dev libbenchmark-dev)
+game=(build-essential cmake pkg-config libsdl2-dev libpng-dev)
+case "${1:-}" in
+  --play) packages=("${game[@]}") ;;
+  --package) packages=("${game[@]}" dpkg-dev file lintian appstream desktop-file-utils mandoc) ;;
+  # The install test checks the menu entry, the metainfo and the manual page.
+  "") packages=("${game[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
+                desktop-file-utils appstream mandoc) ;;
+  *) echo "usage: $0 [--play|--package]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
