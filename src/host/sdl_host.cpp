@@ -7,16 +7,24 @@
 // the game would otherwise sleep; a newer frame replaces one not yet drawn.
 
 #include <SDL.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
 #include "host/sdl_parts.h"
+#include "host/signals.h"
 
 namespace zq::host {
 
@@ -152,7 +160,7 @@ class SdlHost final : public Host {
         lastDrawUs_ = after;
         continue;
       }
-      if (ahead <= 0 || quitPending_) break;
+      if (ahead <= 0 || quitPending_ || endSignalled()) break;
       // A frame still to come keeps the host waking for it.
       const std::int64_t frameIn = undrawn_ ? frameGameUs_ - (now - originUs_) : ahead;
       if (ahead < runAheadUs && (!undrawn_ || frameIn > ahead)) break;
@@ -186,13 +194,38 @@ class SdlHost final : public Host {
     if (audioOpen_) audio_->clearSound(at);
   }
 
+  // The box waits for its OK on a thread of its own while the window goes
+  // on taking the desktop's events, so that closing the window or an end
+  // signal ends the program while the box is up.
   void showError(const std::string& title, const std::string& message) override {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), window_);
+    std::atomic<bool> done = false;
+    std::atomic<pid_t> boxThread = 0;
+    std::thread box([&] {
+      boxThread = gettid();
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), window_);
+      done = true;
+    });
+    while (!done && !quitPending_ && !endSignalled()) {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, maxSleepMs) != 0) handle(event);
+    }
+    // SDL shows the box from a process that the box's thread starts (its
+    // own on X11, zenity on Wayland): ending that process ends the box.
+    while (!done) {
+      if (const pid_t thread = boxThread; thread != 0) endChildrenOf(thread);
+      SDL_Delay(10);
+    }
+    box.join();
   }
 
   bool headless() const override { return false; }
 
  private:
+  static void endChildrenOf(pid_t thread) {
+    std::ifstream list("/proc/self/task/" + std::to_string(thread) + "/children");
+    for (pid_t child = 0; list >> child;) kill(child, SIGKILL);
+  }
+
   int fittingScale(double shownHeight) const {
     SDL_Rect usable{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &usable);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/signals.h"
 #include "play/game.h"
 #include "services/errors.h"
 #include "services/files.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  host::catchEndSignals();
   // The display comes first: without it nothing else happens, and no file
   // is read or written.
   std::unique_ptr<host::Host> host;

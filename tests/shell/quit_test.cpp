@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -57,40 +58,55 @@ TEST(Quit, TheProgramEndsWithStatusZeroAndTheScoresUntouched) {
   EXPECT_EQ(others, 0U) << "the screen is cleared before the end";
 }
 
-TEST(Quit, ClosingTheWindowEndsWithStatusZeroAndTheScoresUntouched) {
-  TempFolder folder;
+// The desktop closing the window, the terminal closing and Ctrl+C reach
+// the game as signals; each ends it as Q does, with the window or without.
+TEST(Quit, AnEndSignalEndsWithStatusZeroAndTheScoresUntouched) {
+  struct Case {
+    int signal;
+    bool window;
+  };
+  const Case cases[] = {{SIGTERM, true},  {SIGHUP, true},  {SIGINT, true},
+                        {SIGTERM, false}, {SIGHUP, false}, {SIGINT, false}};
   const std::filesystem::path scores =
       std::filesystem::path(ZQ_SOURCE_DIR) / "tests/fixtures/menu_scores.sco";
-  std::filesystem::copy_file(scores, folder / "ZQ.SCO");
-  const pid_t child = fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    // A window on SDL's display without a screen; the recording is opened
-    // once the window is up.
-    if (chdir(folder.path().c_str()) != 0) _exit(100);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execl(ZQ_BINARY, "zq", "--record", "run.replay", static_cast<char*>(nullptr));
-    _exit(101);
-  }
-  // Wait for the window, however slow the machine, before asking to quit.
-  int status = 0;
-  bool exited = false;
-  while (!std::filesystem::exists(folder / "run.replay")) {
-    if (waitpid(child, &status, WNOHANG) == child) {
-      exited = true;
-      break;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.window ? " in the window" : " headless"));
+    TempFolder folder;
+    std::filesystem::copy_file(scores, folder / "ZQ.SCO");
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      // The recording is opened once the window is up; the headless game
+      // runs for as long as the clock allows.
+      if (chdir(folder.path().c_str()) != 0) _exit(100);
+      if (c.window) {
+        // A window on SDL's display without a screen.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(ZQ_BINARY, "zq", "--record", "run.replay", static_cast<char*>(nullptr));
+      } else {
+        execl(ZQ_BINARY, "zq", "--headless", "--until", "1000000000000", "--record", "run.replay",
+              static_cast<char*>(nullptr));
+      }
+      _exit(101);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Wait for the game to run, however slow the machine, before the signal.
+    int status = 0;
+    bool exited = false;
+    while (!std::filesystem::exists(folder / "run.replay")) {
+      if (waitpid(child, &status, WNOHANG) == child) {
+        exited = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(exited) << "the game ended by itself, status " << status;
+    ASSERT_EQ(kill(child, c.signal), 0);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readText(folder / "ZQ.SCO"), readText(scores));
   }
-  ASSERT_FALSE(exited) << "the game ended by itself, status " << status;
-  // SDL turns the terminate signal into the same quit request as the
-  // window's close button.
-  ASSERT_EQ(kill(child, SIGTERM), 0);
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(readText(folder / "ZQ.SCO"), readText(scores));
 }
 
 TEST(Quit, AfterANewHighScoreTheTableStaysAsLastSaved) {

@@ -1,0 +1,15 @@
+#pragma once
+// The signals that ask the program to end: the terminal closing (SIGHUP),
+// Ctrl+C (SIGINT) and the desktop or a script ending it (SIGTERM). Each
+// becomes a quit request that the game takes where it takes its input, so
+// that a save in progress is finished first; a second one ends the program
+// at once.
+
+namespace zq::host {
+
+// Called once, before the window opens.
+void catchEndSignals();
+// One of those signals has arrived.
+bool endSignalled();
+
+}  // namespace zq::host
