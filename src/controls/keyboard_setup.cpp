@@ -49,6 +49,7 @@ void keyboardSetUp(Game& g) {
     std::string typed = services::readLine(m, "");
     if (!typed.empty()) *q.key = typed.substr(0, 1);
   }
+  services::jumpKeysChosen(m, {s.keyUpLeft, s.keyUpRight, s.keyDownLeft, s.keyDownRight});
   services::clearScreen(m);
 }
 

@@ -75,6 +75,14 @@ class Host {
   // Shows an error to the player (a message box in the window).
   virtual void showError(const std::string& title, const std::string& message) = 0;
 
+  // The game waits for a typed line (true) or no longer (false): a machine
+  // without a keyboard of its own brings up its on-screen one.
+  virtual void readingLine(bool) {}
+
+  // The four keys that jump now (up-left, up-right, down-left, down-right),
+  // each one typed character: a machine that draws its own keys shows them.
+  virtual void jumpKeys(const std::array<std::string, 4>&) {}
+
   virtual bool headless() const = 0;
 };
 

@@ -206,6 +206,13 @@ void enableButtons(Machine& m) {
 
 std::string readLine(Machine& m, std::string_view prompt) {
   printText(m, prompt);
+  struct Reading {
+    Machine& m;
+    explicit Reading(Machine& machine) : m(machine) { m.host->readingLine(true); }
+    ~Reading() { m.host->readingLine(false); }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+  } reading(m);
   std::string line;
   // Where each character of the line was shown, so that it can be erased.
   std::vector<std::pair<int, int>> shownAt;
@@ -250,5 +257,7 @@ std::string readLine(Machine& m, std::string_view prompt) {
     }
   }
 }
+
+void jumpKeysChosen(Machine& m, const std::array<std::string, 4>& keys) { m.host->jumpKeys(keys); }
 
 }  // namespace zq::services

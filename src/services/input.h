@@ -60,5 +60,8 @@ int readStick(Machine& m, int axis);
 bool readButton(Machine& m, int n);
 void enableButtons(Machine& m);
 std::string readLine(Machine& m, std::string_view prompt);
+// Tells the machine which keys jump (up-left, up-right, down-left,
+// down-right), for a machine that shows its own keys.
+void jumpKeysChosen(Machine& m, const std::array<std::string, 4>& keys);
 
 }  // namespace zq::services

@@ -34,6 +34,7 @@ void startUp(Game& g) {
   s.keyUpLeft = '7';
   s.keyDownLeft = '4';
   s.keyDownRight = '5';
+  services::jumpKeysChosen(m, {s.keyUpLeft, s.keyUpRight, s.keyDownLeft, s.keyDownRight});
   s.bonusBase = 0;
   s.joystickOn = false;
   s.demoMode = false;

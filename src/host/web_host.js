@@ -1,0 +1,333 @@
+// The browser's side of the page host (web_host.cpp): the canvas, keys,
+// touches, gamepads, sound and the error box. The page (index.html) lays
+// the canvas out and hands it over as Module.canvas; it learns of the game
+// only through the hooks Module.zqOn... below.
+
+mergeInto(LibraryManager.library, {
+  $zqWeb: {
+    width: 320,
+    height: 200,
+    pixelAspect: 1.2,
+    events: [],  // each [kind, character, scanCode, stick, x, y, down]
+    wake: null,  // ends the current sleep early
+    frame: null,  // the 320 x 200 picture, pixel for pixel
+    image: null,
+    big: null,  // the picture enlarged by whole pixels
+    bigScale: 0,
+    drawPending: false,
+    pads: [null, null],  // the gamepads that are joysticks A and B, by index
+    padState: [null, null],
+    muted: false,
+
+    // Keys without a character, as the game knows them: their PC scan codes.
+    scanCodes: {
+      ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77,
+      Home: 71, End: 79, PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
+      F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67,
+    },
+
+    post: function(kind, character, scanCode, stick, x, y, down) {
+      zqWeb.events.push([kind, character, scanCode, stick, x, y, down ? 1 : 0]);
+      if (zqWeb.wake) zqWeb.wake();
+    },
+
+    // The game's key for a browser key press: [character, scan code], or
+    // null for a key the game never sees.
+    gameKey: function(e) {
+      var pad = /^Numpad([0-9])$/.exec(e.code);
+      // The keypad's digits type digits whatever the Num Lock state.
+      if (pad) return [48 + Number(pad[1]), 0];
+      if (e.code === 'Escape') return [27, 0];
+      if (e.code === 'Enter' || e.code === 'NumpadEnter') return [13, 0];
+      if (e.code === 'Backspace') return [8, 0];
+      if (Object.prototype.hasOwnProperty.call(zqWeb.scanCodes, e.code)) {
+        return [0, zqWeb.scanCodes[e.code]];
+      }
+      // Shortcuts with Ctrl or the system key stay the browser's; AltGr
+      // (Ctrl and Alt together on some systems) still types.
+      if ((e.ctrlKey && !e.altKey) || e.metaKey) return null;
+      if (typeof e.key === 'string' && e.key.length === 1) {
+        var c = e.key.charCodeAt(0);
+        // The game's characters are those of its font; others cannot be typed.
+        if (c >= 32 && c <= 126) return [c, 0];
+      }
+      return null;
+    },
+
+    isWindowKey: function(e) {
+      return e.code === 'F10' || e.code === 'F11' ||
+          ((e.code === 'Enter' || e.code === 'NumpadEnter') && e.altKey);
+    },
+
+    keyDown: function(e) {
+      if (Module.zqLineField && e.target === Module.zqLineField &&
+          e.code !== 'Enter' && e.code !== 'NumpadEnter' && e.code !== 'Escape' &&
+          e.code !== 'Backspace') {
+        return;  // the field's own input events carry what it types
+      }
+      if (zqWeb.isWindowKey(e)) {
+        e.preventDefault();
+        if (e.repeat) return;
+        if (e.code === 'F10') {
+          zqWeb.toggleMute();
+        } else {
+          zqWeb.toggleFullscreen();
+        }
+        return;
+      }
+      var key = zqWeb.gameKey(e);
+      if (!key) return;
+      e.preventDefault();
+      zqWeb.startAudio();
+      zqWeb.post(0, key[0], key[1], 0, 0, 0, false);
+      if (Module.zqOnKey) Module.zqOnKey();
+    },
+
+    // Text typed into the page's line field (the device's own keyboard).
+    typed: function(text) {
+      zqWeb.startAudio();
+      for (var i = 0; i < text.length; ++i) {
+        var c = text.charCodeAt(i);
+        if (c >= 32 && c <= 126) zqWeb.post(0, c, 0, 0, 0, 0, false);
+      }
+    },
+
+    toggleMute: function() {
+      zqWeb.muted = !zqWeb.muted;
+      if (Module.zqSound) Module.zqSound.mute(zqWeb.muted);
+      if (Module.zqOnMute) Module.zqOnMute(zqWeb.muted);
+    },
+
+    toggleFullscreen: function() {
+      var d = document;
+      if (d.fullscreenElement) {
+        d.exitFullscreen();
+      } else if (d.documentElement.requestFullscreen) {
+        d.documentElement.requestFullscreen().catch(function() {});
+      }
+    },
+
+    startAudio: function() {
+      if (Module.zqStartAudio) Module.zqStartAudio();
+    },
+
+    // Where the picture goes: as large as fits, in its shape, centred; the
+    // rest of the canvas is the letterbox.
+    destination: function(outW, outH) {
+      var shownHeight = zqWeb.height * zqWeb.pixelAspect;
+      var fit = Math.min(outW / zqWeb.width, outH / shownHeight);
+      var w = Math.max(1, Math.round(zqWeb.width * fit));
+      var h = Math.max(1, Math.round(shownHeight * fit));
+      return {x: Math.floor((outW - w) / 2), y: Math.floor((outH - h) / 2), w: w, h: h};
+    },
+
+    draw: function() {
+      zqWeb.drawPending = false;
+      var canvas = Module.canvas;
+      if (!canvas) return;
+      var ratio = window.devicePixelRatio || 1;
+      var outW = Math.max(1, Math.round(canvas.clientWidth * ratio));
+      var outH = Math.max(1, Math.round(canvas.clientHeight * ratio));
+      if (canvas.width !== outW) canvas.width = outW;
+      if (canvas.height !== outH) canvas.height = outH;
+      var ctx = canvas.getContext('2d');
+      ctx.fillStyle = '#000';
+      ctx.fillRect(0, 0, outW, outH);
+      if (!zqWeb.frame) return;
+      var dest = zqWeb.destination(outW, outH);
+      // Blown up by whole pixels to at least the destination's size, so
+      // that the smoothed step only ever shrinks it a little and no row
+      // comes out thicker than its neighbour.
+      var k = Math.max(Math.ceil(dest.w / zqWeb.width), Math.ceil(dest.h / zqWeb.height));
+      if (!zqWeb.big || zqWeb.bigScale !== k) {
+        zqWeb.big = document.createElement('canvas');
+        zqWeb.big.width = zqWeb.width * k;
+        zqWeb.big.height = zqWeb.height * k;
+        zqWeb.bigScale = k;
+      }
+      var bigCtx = zqWeb.big.getContext('2d');
+      bigCtx.imageSmoothingEnabled = false;
+      bigCtx.drawImage(zqWeb.frame, 0, 0, zqWeb.big.width, zqWeb.big.height);
+      ctx.imageSmoothingEnabled = true;
+      ctx.imageSmoothingQuality = 'low';
+      ctx.drawImage(zqWeb.big, dest.x, dest.y, dest.w, dest.h);
+    },
+
+    redraw: function() {
+      if (zqWeb.drawPending) return;
+      zqWeb.drawPending = true;
+      requestAnimationFrame(zqWeb.draw);
+    },
+
+    // SDL's axis range onto the game port's counts 0..50..255, linear on
+    // each side of the centre, as the window maps its controllers.
+    axisCount: function(v) {
+      var raw = Math.max(-32768, Math.min(32767, Math.round(v * (v < 0 ? 32768 : 32767))));
+      return Math.round(raw <= 0 ? 50 + raw * 50 / 32768 : 50 + raw * 205 / 32767);
+    },
+
+    // Gamepads as joysticks A and B: the first two plugged in, a third one
+    // taking a place that becomes free.
+    pollPads: function() {
+      if (!navigator.getGamepads) return;
+      var list = navigator.getGamepads();
+      var present = {};
+      for (var i = 0; i < list.length; ++i) {
+        if (list[i] && list[i].connected) present[list[i].index] = list[i];
+      }
+      for (var s = 0; s < 2; ++s) {
+        if (zqWeb.pads[s] !== null && !present[zqWeb.pads[s]]) {
+          zqWeb.pads[s] = null;
+          zqWeb.padState[s] = null;
+          zqWeb.post(4, 0, 0, s, 0, 0, false);
+        }
+      }
+      for (var index in present) {
+        var n = Number(index);
+        if (zqWeb.pads[0] === n || zqWeb.pads[1] === n) continue;
+        var free = zqWeb.pads[0] === null ? 0 : zqWeb.pads[1] === null ? 1 : -1;
+        if (free < 0) break;
+        zqWeb.pads[free] = n;
+        zqWeb.padState[free] = {x: -1, y: -1, down: false};
+        zqWeb.post(3, 0, 0, free, 0, 0, false);
+      }
+      for (var slot = 0; slot < 2; ++slot) {
+        if (zqWeb.pads[slot] === null) continue;
+        var pad = present[zqWeb.pads[slot]];
+        var state = zqWeb.padState[slot];
+        var x = zqWeb.axisCount(pad.axes.length >= 2 ? pad.axes[0] : 0);
+        var y = zqWeb.axisCount(pad.axes.length >= 2 ? pad.axes[1] : 0);
+        if (x !== state.x || y !== state.y) {
+          state.x = x;
+          state.y = y;
+          zqWeb.post(1, 0, 0, slot, x, y, false);
+        }
+        var down = pad.buttons.length >= 1 && pad.buttons[0].pressed;
+        if (down !== state.down) {
+          state.down = down;
+          zqWeb.post(2, 0, 0, slot, 0, 0, down);
+        }
+      }
+    },
+  },
+
+  zq_web_open__deps: ['$zqWeb'],
+  zq_web_open: function() {
+    // main goes to sleep in the host's waits and its return comes after
+    // the last one: its status reaches the page as if the program exited.
+    addOnPostRun(function() {
+      if (!Asyncify.currData) return;
+      Asyncify.whenDone().then(function(status) {
+        if (Module.onExit) Module.onExit(status);
+      });
+    });
+    zqWeb.frame = document.createElement('canvas');
+    zqWeb.frame.width = zqWeb.width;
+    zqWeb.frame.height = zqWeb.height;
+    zqWeb.image = zqWeb.frame.getContext('2d').createImageData(zqWeb.width, zqWeb.height);
+    Module.zqFrame = zqWeb.frame;
+    window.addEventListener('keydown', zqWeb.keyDown);
+    window.addEventListener('resize', zqWeb.redraw);
+    if (window.ResizeObserver && Module.canvas) {
+      new ResizeObserver(zqWeb.redraw).observe(Module.canvas);
+    }
+    window.addEventListener('gamepadconnected', function() {
+      if (zqWeb.wake) zqWeb.wake();
+    });
+    window.addEventListener('gamepaddisconnected', function() {
+      if (zqWeb.wake) zqWeb.wake();
+    });
+    Module.zqPress = function(character, scanCode) {
+      zqWeb.startAudio();
+      zqWeb.post(0, character, scanCode, 0, 0, 0, false);
+    };
+    Module.zqType = zqWeb.typed;
+    Module.zqToggleMute = zqWeb.toggleMute;
+    Module.zqToggleFullscreen = zqWeb.toggleFullscreen;
+    zqWeb.redraw();
+  },
+
+  zq_web_present__deps: ['$zqWeb'],
+  zq_web_present: function(rgba) {
+    var bytes = zqWeb.width * zqWeb.height * 4;
+    zqWeb.image.data.set(HEAPU8.subarray(rgba, rgba + bytes));
+    zqWeb.frame.getContext('2d').putImageData(zqWeb.image, 0, 0);
+    zqWeb.redraw();
+  },
+
+  zq_web_take__deps: ['$zqWeb'],
+  zq_web_take: function(out, capacity) {
+    zqWeb.pollPads();
+    var n = Math.min(capacity, zqWeb.events.length);
+    for (var i = 0; i < n; ++i) {
+      var e = zqWeb.events[i];
+      for (var f = 0; f < 7; ++f) HEAP32[(out >> 2) + i * 7 + f] = e[f];
+    }
+    zqWeb.events.splice(0, n);
+    return n;
+  },
+
+  zq_web_now_us: function() {
+    return performance.now() * 1000;
+  },
+
+  zq_web_sleep__deps: ['$zqWeb'],
+  zq_web_sleep: function(ms) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      var done = false;
+      var finish = function() {
+        if (done) return;
+        done = true;
+        zqWeb.wake = null;
+        clearTimeout(timer);
+        wakeUp();
+      };
+      var timer = setTimeout(finish, ms);
+      zqWeb.wake = finish;
+    });
+  },
+
+  zq_web_wait_shown: function() {
+    if (!document.hidden) return 0;
+    return Asyncify.handleSleep(function(wakeUp) {
+      if (Module.zqOnHidden) Module.zqOnHidden(true);
+      var shown = function() {
+        if (document.hidden) return;
+        document.removeEventListener('visibilitychange', shown);
+        if (Module.zqOnHidden) Module.zqOnHidden(false);
+        wakeUp(1);
+      };
+      document.addEventListener('visibilitychange', shown);
+    });
+  },
+
+  zq_web_clock_origin: function(originUs) {
+    if (Module.zqSound) Module.zqSound.origin(originUs);
+  },
+
+  zq_web_queue_sound: function(frequency, units, start) {
+    if (Module.zqSound) Module.zqSound.add(frequency, units, start);
+  },
+
+  zq_web_clear_sound: function(at) {
+    if (Module.zqSound) Module.zqSound.clear(at);
+  },
+
+  zq_web_error: function(title, message) {
+    var t = UTF8ToString(title);
+    var m = UTF8ToString(message);
+    if (Module.zqOnError) {
+      Module.zqOnError(t, m);
+    } else {
+      alert(t + ': ' + m);
+    }
+  },
+
+  zq_web_reading_line: function(reading) {
+    if (Module.zqOnReadingLine) Module.zqOnReadingLine(reading !== 0);
+  },
+
+  zq_web_jump_keys: function(keys) {
+    if (Module.zqOnJumpKeys) Module.zqOnJumpKeys(UTF8ToString(keys));
+  },
+});

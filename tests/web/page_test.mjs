@@ -1,0 +1,94 @@
+// The web edition in Debian's chromium: the same pictures, sound log, score
+// table and errors as the native game, through the page a player opens.
+// ZQ_PAGE_DIR names the built page (build/web), ZQ_NATIVE the native game.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
+
+import {
+  differingPixels, fixturesDir, launchBrowser, pagePicture, runEnds, runNative, startServer,
+  storeTable, storedTable, waitForPicture,
+} from './support.mjs';
+
+let browser;
+let site;
+
+before(async () => {
+  browser = await launchBrowser();
+  site = await startServer();
+});
+
+after(async () => {
+  await browser.close();
+  site.server.close();
+});
+
+async function openPage(query = '', options = {}) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(site.url + 'index.html' + query);
+  return {context, page, errors};
+}
+
+describe('the same game as the native build', {concurrency: true}, () => {
+  test('the start-up picture at 2,000 ms', async () => {
+    const native = runNative(['--until', '2000']);
+    const {context, page, errors} = await openPage('?until=2000');
+    assert.equal(await runEnds(page), native.status);
+    assert.equal(differingPixels(await pagePicture(page), native.picture), 0);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the sound log of the start-up tones and the title tune', async () => {
+    const native = runNative(['--until', '4000']);
+    assert.ok(native.sound.length > 20);
+    const {context, page} = await openPage('?until=4000&soundlog=1');
+    assert.equal(await runEnds(page), 0);
+    assert.deepEqual(await page.evaluate(() => window.zqSoundLog), native.sound);
+    await context.close();
+  });
+
+  test('the menu reached by a replay beside the page, with and without a stored table',
+      async () => {
+        const replay = ['--replay', path.join(fixturesDir, 'menu_default.replay'), '--until', '8000'];
+        const table = fs.readFileSync(path.join(fixturesDir, 'menu_scores.sco'));
+        const plain = runNative(replay);
+        const withTable = runNative(replay, {table});
+        assert.notEqual(differingPixels(plain.picture, withTable.picture), 0);
+
+        const {context, page} = await openPage('?replay=menu_default.replay&until=8000');
+        assert.equal(await runEnds(page), 0);
+        assert.equal(differingPixels(await pagePicture(page), plain.picture), 0);
+
+        await storeTable(page, table);
+        await page.reload();
+        assert.equal(await runEnds(page), 0);
+        assert.equal(differingPixels(await pagePicture(page), withTable.picture), 0);
+        assert.deepEqual(await storedTable(page), Array.from(table));
+        await context.close();
+      });
+
+  test('a damaged stored table stops the game with the native error, shown in the page',
+      async () => {
+        const damaged = Buffer.from('ANN\r\n 12x \r\n\x1a', 'latin1');
+        const native = runNative(['--until', '8000'], {table: damaged});
+        assert.equal(native.status, 1);
+        const report = native.stderr.trim().replace(/^zq: /, '');
+        assert.match(report, /^error \d+: /);
+
+        // A short first visit, so that the game has made its table before
+        // the damaged one replaces it.
+        const {context, page} = await openPage('?until=500');
+        assert.equal(await runEnds(page), 0);
+        await storeTable(page, damaged);
+        await page.goto(site.url + 'index.html');
+        assert.equal(await runEnds(page), 1);
+        assert.equal(await page.locator('#error').isVisible(), true);
+        assert.equal(await page.locator('#error-text').textContent(), report);
+        await context.close();
+      });
+});
