@@ -33,6 +33,27 @@ async function openPage(query = '', options = {}) {
   return {context, page, errors};
 }
 
+// A game as a player types it: one scoring jump, three falls off the
+// pyramid, and a name for the new high score. The native game plays it
+// from this recording; the page gets the same keys from the keyboard, each
+// once the game shows the picture it waits in.
+const typedGame = [
+  ['title', 3400, 'Space', 'key space'],
+  ['menu', 4400, 'Escape', 'key escape'],
+  ['round', 6400, 'Space', 'key space'],
+  ['ready', 7900, 'Digit5', 'key 5'],
+  ['scored', 9450, 'Digit8', 'key 8'],
+  ['fell', 11450, 'Space', 'key space'],
+  ['ready again', 12900, 'Digit7', 'key 7'],
+  ['fell again', 14450, 'Space', 'key space'],
+  ['last life', 15900, 'Digit7', 'key 7'],
+  ['fell last', 17450, 'Space', 'key space'],
+  ['high score', 19400, 'KeyY', 'key y'],
+  ['name', 20400, 'ANN', 'text ANN'],
+  ['name typed', 20900, 'Enter', 'key enter'],
+  ['table', 22400, null, null],
+];
+
 describe('the same game as the native build', {concurrency: true}, () => {
   test('the start-up picture at 2,000 ms', async () => {
     const native = runNative(['--until', '2000']);
@@ -69,6 +90,38 @@ describe('the same game as the native build', {concurrency: true}, () => {
         assert.equal(await runEnds(page), 0);
         assert.equal(differingPixels(await pagePicture(page), withTable.picture), 0);
         assert.deepEqual(await storedTable(page), Array.from(table));
+        await context.close();
+      });
+
+  test('a game typed with the keyboard ends in a high score, still there after a reload',
+      async () => {
+        const replay = typedGame.map(([name, ms, , line]) =>
+          `${ms} shot ${name.replace(/ /g, '_')}.png\n` + (line ? `${ms + 100} ${line}\n` : ''));
+        const native = runNative(['--until', '23000'], {replay: replay.join('')});
+        assert.equal(native.status, 0);
+        assert.match(native.table.toString('latin1'), /^ANN\r\n 10 \r\n/);
+
+        const {context, page, errors} = await openPage();
+        for (const [name, , key] of typedGame) {
+          await waitForPicture(page, native.shots[name.replace(/ /g, '_')], name);
+          if (key === 'ANN') {
+            await page.keyboard.type(key);
+          } else if (key) {
+            await page.keyboard.press(key);
+          }
+        }
+        assert.deepEqual(await storedTable(page), Array.from(native.table));
+
+        const menu = runNative(
+            ['--replay', path.join(fixturesDir, 'menu_default.replay'), '--until', '8000'],
+            {table: native.table});
+        // The table reached IndexedDB through the game's own sync: a new
+        // visit reads it from there.
+        await page.goto(site.url + 'index.html?replay=menu_default.replay&until=8000');
+        assert.equal(await runEnds(page), 0);
+        assert.equal(differingPixels(await pagePicture(page), menu.picture), 0);
+        assert.deepEqual(await storedTable(page), Array.from(native.table));
+        assert.deepEqual(errors, []);
         await context.close();
       });
 

@@ -59,16 +59,29 @@ export function launchBrowser() {
 }
 
 // Runs the native game headless in a fresh folder (with `table` as its
-// ZQ.SCO when given); returns its status, output, screenshot and sound log.
-export function runNative(args, {table} = {}) {
+// ZQ.SCO and `replay` as the recording it plays, when given); returns its
+// status, output, last picture, sound log, table and the pictures that
+// the recording's `shot NAME.png` lines took, by NAME.
+export function runNative(args, {table, replay} = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-native-'));
   try {
     if (table) fs.writeFileSync(path.join(dir, 'ZQ.SCO'), table);
+    if (replay) {
+      fs.writeFileSync(path.join(dir, 'play.replay'), replay);
+      args = ['--replay', 'play.replay', ...args];
+    }
     const run = spawnSync(nativeZq, ['--headless', ...args, '--screenshot', 'shot.png',
       '--sound-log', 'sound.txt'], {cwd: dir, encoding: 'latin1', timeout: 60000});
     const shot = path.join(dir, 'shot.png');
     const scores = path.join(dir, 'ZQ.SCO');
+    const shots = {};
+    for (const name of fs.readdirSync(dir)) {
+      if (name.endsWith('.png') && name !== 'shot.png') {
+        shots[name.slice(0, -4)] = readPng(path.join(dir, name));
+      }
+    }
     return {
+      shots,
       status: run.status,
       stderr: run.stderr,
       picture: fs.existsSync(shot) ? readPng(shot) : null,
@@ -83,7 +96,8 @@ export function runNative(args, {table} = {}) {
 // The page's picture as the game drew it, 320 x 200, three bytes a pixel.
 export async function pagePicture(page) {
   const rgba = await page.evaluate(() => {
-    const frame = window.Module.zqFrame;
+    const frame = window.Module && window.Module.zqFrame;
+    if (!frame) return [];  // the game has not opened its screen yet
     return Array.from(frame.getContext('2d').getImageData(0, 0, frame.width, frame.height).data);
   });
   const rgb = Buffer.alloc((rgba.length / 4) * 3);
@@ -96,6 +110,7 @@ export async function pagePicture(page) {
 }
 
 export function differingPixels(a, b) {
+  if (a.rgb.length !== a.width * a.height * 3) return a.width * a.height;
   if (a.width !== b.width || a.height !== b.height) return a.width * a.height;
   let n = 0;
   for (let i = 0; i < a.rgb.length; i += 3) {
@@ -110,14 +125,17 @@ export async function runEnds(page, timeout = 60000) {
   return page.evaluate(() => window.zqStatus);
 }
 
-// Waits until the game has drawn a picture that `wanted` says is the one.
-export async function waitForPicture(page, wanted, what, timeout = 30000) {
+// Waits until the page shows exactly `picture` (a state where the game
+// waits for the player, so the picture holds still).
+export async function waitForPicture(page, picture, what, timeout = 30000) {
   const until = Date.now() + timeout;
-  for (;;) {
-    if (wanted(await pagePicture(page))) return;
-    if (Date.now() > until) throw new Error(`the page never showed ${what}`);
-    await page.waitForTimeout(100);
+  let shown = null;
+  while (Date.now() < until) {
+    shown = await pagePicture(page);
+    if (differingPixels(shown, picture) === 0) return;
+    await page.waitForTimeout(50);
   }
+  throw new Error(`the page never showed ${what} (${differingPixels(shown, picture)} pixels differ)`);
 }
 
 // The page's table as stored: the bytes of /zq/ZQ.SCO in the page's files.
