@@ -167,13 +167,18 @@ void fileOpenInput(Machine& m, std::string_view name) {
   f->name = name;
   f->shown = shownName(m, name);
   std::filesystem::path path = m.files.folder / std::string(name);
-  // Never waiting on a pipe or a device: only a plain file is read.
+  // Never waiting on a pipe or a device: only a plain file is read. It is
+  // looked at before it is opened too, for the file systems that would
+  // wait in the open itself (node's).
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    fail(errorFileAccess, quoteField(name) + " could not be opened (it is not a regular file)");
+  }
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) fail(errorFileNotFound, f->shown + ": file not found");
     fail(errorFileAccess, f->shown + " could not be opened (" + systemReason() + ")");
   }
-  struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     fail(errorFileAccess, f->shown + " could not be opened (it is not a regular file)");
