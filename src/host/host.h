@@ -20,12 +20,13 @@ struct Rgb {
 };
 
 enum class EventKind : std::uint8_t {
-  key,     // one key press: `character` (0 for keys without one) and `scanCode`
-  stick,   // a joystick's axes moved: `stick` 0 (A) or 1 (B), `x`, `y` as counts 0..255
-  button,  // a joystick's first button: `stick`, `down`
-  attach,  // a joystick was plugged in: `stick`
-  detach,  // a joystick was unplugged: `stick`
-  quit,    // the window was closed or the desktop asked the program to end
+  key,         // one key press: `character` (0 for keys without one) and `scanCode`
+  stick,       // a joystick's axes moved: `stick` 0 (A) or 1 (B), `x`, `y` as counts 0..255
+  button,      // a joystick's first button: `stick`, `down`
+  attach,      // a joystick was plugged in: `stick`
+  detach,      // a joystick was unplugged: `stick`
+  quit,        // the window was closed or the desktop asked the program to end
+  screenshot,  // the player asked for a screenshot (F12); never the game's input
 };
 
 struct Event {
@@ -83,6 +84,13 @@ class Host {
   // each one typed character: a machine that draws its own keys shows them.
   virtual void jumpKeys(const std::array<std::string, 4>&) {}
 
+  // A short message to the player beside the game's picture (the window's
+  // title), shown for a few seconds.
+  virtual void notice(const std::string&) {}
+
+  // The window's icon: `size` x `size` pixels of red, green, blue, opacity.
+  virtual void setIcon(int /*size*/, std::span<const std::uint8_t> /*rgba*/) {}
+
   virtual bool headless() const = 0;
 };
 
@@ -110,6 +118,8 @@ struct WindowOptions {
   bool fullscreen = false;
   int scale = 0;  // 0: pick a size that fits the desktop
   bool squarePixels = false;
+  bool pauseWhenAway = true;  // stop the game while the window is left or minimised
+  int volume = 50;            // 0 to 100; 100 is a square wave at half of full scale
 };
 
 // The window of this build with its sound device and input devices: SDL's

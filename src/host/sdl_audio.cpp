@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <span>
@@ -26,6 +27,8 @@ constexpr int bufferSamples = 512;
 // the callback to come round, and a margin for the game thread handing
 // a sound over a little after the clock reached its start.
 constexpr std::int64_t latencyUs = bufferSamples * 1'000'000LL / ToneRenderer::sampleRate + 5'000;
+// The share of the way to a new volume gone each sample: about 5 ms to it.
+constexpr float glide = 1.0f / 240.0f;
 
 struct Command {
   Tone tone;
@@ -43,9 +46,13 @@ struct Audio::Impl {
   std::atomic<std::int64_t> originUs{0};
   std::atomic<bool> started{false};
   std::atomic<bool> muted{false};
+  std::atomic<bool> paused{false};
+  std::atomic<float> volume{0.5f};
   // Written by the callback only.
   std::atomic<std::uint64_t> read{0};
   ToneRenderer renderer{latencyUs};
+  float gain = 0.5f;        // the volume as it glides to the one asked for
+  bool pauseFaded = false;  // paused, and the fade-out already rendered
 
   SDL_AudioDeviceID device = 0;
   bool subsystem = false;
@@ -71,12 +78,30 @@ struct Audio::Impl {
       }
     }
     read.store(r, std::memory_order_release);
-    if (started.load(std::memory_order_acquire)) {
-      const std::int64_t gameUs = realUs() - originUs.load(std::memory_order_relaxed);
-      renderer.follow(gameUs * soundTimePerUs);
+    // Paused, one buffer fades out; then the renderer stands still, as the
+    // game clock does, until the game goes on.
+    if (paused.load(std::memory_order_acquire)) {
+      if (pauseFaded) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        return;
+      }
+      pauseFaded = true;
+      renderer.setMuted(true);
+    } else {
+      pauseFaded = false;
+      if (started.load(std::memory_order_acquire)) {
+        const std::int64_t gameUs = realUs() - originUs.load(std::memory_order_relaxed);
+        renderer.follow(gameUs * soundTimePerUs);
+      }
+      renderer.setMuted(muted.load(std::memory_order_relaxed));
     }
-    renderer.setMuted(muted.load(std::memory_order_relaxed));
     renderer.render(out);
+    // A change of volume glides over a few milliseconds, so as not to click.
+    const float target = volume.load(std::memory_order_relaxed);
+    for (float& sample : out) {
+      gain += (target - gain) * glide;
+      sample *= gain;
+    }
   }
 
   static void callback(void* self, Uint8* stream, int length) {
@@ -128,6 +153,13 @@ void Audio::queueSound(int frequency, int units, std::int64_t start) {
 
 void Audio::clearSound(std::int64_t at) {
   if (impl_->device != 0) impl_->push(Command{Tone{0, 0, at}, true});
+}
+
+void Audio::setPaused(bool paused) { impl_->paused.store(paused, std::memory_order_release); }
+
+void Audio::setVolume(int volume) {
+  impl_->volume.store(static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f,
+                      std::memory_order_relaxed);
 }
 
 void Audio::toggleMute() {

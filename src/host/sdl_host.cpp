@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/focus_pause.h"
 #include "host/host.h"
 #include "host/sdl_parts.h"
 #include "host/signals.h"
@@ -56,6 +57,10 @@ constexpr int maxSleepMs = 50;
 constexpr std::int64_t maxUndrawnUs = 100'000;
 // The desktop's events are fetched at most this often while the game runs.
 constexpr std::int64_t pumpEveryUs = 2'000;
+// A notice stays in the window's title this long.
+constexpr std::int64_t noticeUs = 3'000'000;
+// Ctrl+Up and Ctrl+Down change the volume by this much.
+constexpr int volumeStep = 10;
 
 // A video driver that shows nothing to anybody: SDL falls back to these
 // when it finds no display.
@@ -66,7 +71,8 @@ bool invisible(const char* driver) {
 
 class SdlHost final : public Host {
  public:
-  explicit SdlHost(const WindowOptions& options) : options_(options) {}
+  explicit SdlHost(const WindowOptions& options)
+      : options_(options), pause_(options.pauseWhenAway), volume_(options.volume) {}
 
   ~SdlHost() override {
     picture_.reset();
@@ -121,6 +127,7 @@ class SdlHost final : public Host {
     audioOpen_ = audio_->open(audioError);
     if (!audioOpen_)
       std::fprintf(stderr, "zq: no sound, playing silently: %s\n", audioError.c_str());
+    if (audioOpen_) audio_->setVolume(volume_);
     input_ = std::make_unique<sdl::Input>();
     input_->open();
     originUs_ = realUs();
@@ -146,6 +153,14 @@ class SdlHost final : public Host {
     pump(false);
     const std::int64_t origin = originUs_;
     for (;;) {
+      if (pause_.paused() && !quitPending_) {
+        holdWhilePaused();
+        continue;
+      }
+      if (noticeUntilUs_ != 0 && realUs() >= noticeUntilUs_) {
+        noticeUntilUs_ = 0;
+        showTitle();
+      }
       std::int64_t now = realUs();
       std::int64_t ahead = paceAhead(originUs_, gameUs, now, maxLagUs + drawnLagUs_);
       if (ahead >= 0) drawnLagUs_ = 0;
@@ -218,9 +233,66 @@ class SdlHost final : public Host {
     box.join();
   }
 
+  void notice(const std::string& text) override {
+    notice_ = text;
+    noticeUntilUs_ = realUs() + noticeUs;
+    showTitle();
+  }
+
+  void setIcon(int size, std::span<const std::uint8_t> rgba) override {
+    if (size <= 0 || rgba.size() != 4U * static_cast<std::size_t>(size) * size) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(rgba.data()), size, size, 32, 4 * size, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+
   bool headless() const override { return false; }
 
  private:
+  // The game stands still while the player is away: no wait returns, and
+  // the time away is taken off the clock's origin when the window is back.
+  void holdWhilePaused() {
+    while (pause_.paused() && !quitPending_) {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, maxSleepMs) != 0) {
+        handle(event);
+        pump(true);
+      }
+    }
+  }
+
+  void windowChange(WindowChange change) {
+    const bool before = pause_.paused();
+    const std::int64_t now = realUs();
+    pause_.change(change, now);
+    if (pause_.paused() == before) return;
+    if (!pause_.paused()) {
+      originUs_ += pause_.takePausedUs(now);
+      if (audioOpen_) audio_->setClockOrigin(originUs_);
+    }
+    if (audioOpen_) audio_->setPaused(pause_.paused());
+    showTitle();
+  }
+
+  // "zq", with the pause or the latest notice beside it.
+  void showTitle() {
+    std::string title = "zq";
+    if (pause_.paused()) {
+      title += " - paused";
+    } else if (noticeUntilUs_ != 0) {
+      title += " - " + notice_;
+    }
+    SDL_SetWindowTitle(window_, title.c_str());
+  }
+
+  void changeVolume(int by) {
+    volume_ = std::clamp(volume_ + by, 0, 100);
+    if (audioOpen_) audio_->setVolume(volume_);
+    notice("volume " + std::to_string(volume_));
+  }
+
   static void endChildrenOf(pid_t thread) {
     std::ifstream list("/proc/self/task/" + std::to_string(thread) + "/children");
     for (pid_t child = 0; list >> child;) kill(child, SIGKILL);
@@ -250,9 +322,21 @@ class SdlHost final : public Host {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
           quit();
-        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                   event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                   event.window.event == SDL_WINDOWEVENT_RESTORED) {
+          return;
+        }
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          windowChange(WindowChange::focusGained);
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          windowChange(WindowChange::focusLost);
+        } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+          windowChange(WindowChange::minimised);
+        } else if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                   event.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+          windowChange(WindowChange::restored);
+        }
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_RESTORED) {
           draw();
         }
         return;
@@ -274,15 +358,23 @@ class SdlHost final : public Host {
   }
 
   static bool isWindowKey(const SDL_Keysym& key) {
-    return key.sym == SDLK_F11 || key.sym == SDLK_F10 ||
-           ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0);
+    return key.sym == SDLK_F11 || key.sym == SDLK_F10 || key.sym == SDLK_F12 ||
+           ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0) ||
+           ((key.sym == SDLK_UP || key.sym == SDLK_DOWN) && (key.mod & KMOD_CTRL) != 0);
   }
 
   // The window's own keys; they never reach the game.
   bool windowKey(const SDL_KeyboardEvent& key) {
     if (!isWindowKey(key.keysym)) return false;
+    // The volume follows a held key; the rest act once a press.
+    if (key.keysym.sym == SDLK_UP || key.keysym.sym == SDLK_DOWN) {
+      changeVolume(key.keysym.sym == SDLK_UP ? volumeStep : -volumeStep);
+      return true;
+    }
     if (key.repeat != 0) return true;
-    if (key.keysym.sym == SDLK_F10) {
+    if (key.keysym.sym == SDLK_F12) {
+      pending_.push_back(Event{.kind = EventKind::screenshot});
+    } else if (key.keysym.sym == SDLK_F10) {
       if (audioOpen_) audio_->toggleMute();
     } else {
       toggleFullscreen();
@@ -332,6 +424,10 @@ class SdlHost final : public Host {
   std::int64_t originUs_ = 0;
   std::int64_t lastPumpUs_ = 0;
   bool quitPending_ = false;
+  FocusPause pause_;
+  int volume_;
+  std::string notice_;
+  std::int64_t noticeUntilUs_ = 0;  // real time; 0 when no notice is shown
 };
 
 }  // namespace

@@ -31,6 +31,11 @@ class Audio {
   void queueSound(int frequency, int units, std::int64_t start);
   void clearSound(std::int64_t at);
   void toggleMute();
+  // While paused the sound fades out and the device's time stands still
+  // with the game's; setClockOrigin before going on tells it the new origin.
+  void setPaused(bool paused);
+  // 0 to 100, 100 being the renderer's full amplitude; changes glide.
+  void setVolume(int volume);
 
  private:
   struct Impl;

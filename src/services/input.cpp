@@ -1,6 +1,10 @@
 #include "services/input.h"
 
 #include <algorithm>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,19 @@ std::string keyText(const host::Event& e) {
 }
 
 bool validStick(int stick) { return stick == 0 || stick == 1; }
+
+// F12 in the window: the picture goes to the player's pictures folder and
+// the window says where; the game itself never sees the key.
+[[gnu::cold, gnu::noinline]] void playersScreenshot(Machine& m) {
+  try {
+    const std::filesystem::path file = writePlayersScreenshot(m.screen, std::time(nullptr));
+    std::error_code ec;
+    m.host->notice("screenshot " + std::filesystem::absolute(file, ec).string());
+  } catch (const std::exception& e) {
+    std::cerr << "zq: " << e.what() << "\n";
+    m.host->notice(e.what());
+  }
+}
 
 // Applies one event; false when it could not reach the game.
 bool apply(Machine& m, const host::Event& e) {
@@ -63,6 +80,9 @@ bool apply(Machine& m, const host::Event& e) {
       return true;
     case host::EventKind::quit:
       throw QuitRequested{};
+    case host::EventKind::screenshot:
+      playersScreenshot(m);
+      return false;
   }
   return false;
 }

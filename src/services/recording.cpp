@@ -245,6 +245,7 @@ std::string formatEvent(const host::Event& e) {
     case host::EventKind::detach:
       return "detach " + stickName(e.stick);
     case host::EventKind::quit:
+    case host::EventKind::screenshot:
       return "";
   }
   return "";

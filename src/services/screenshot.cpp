@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -120,6 +123,59 @@ void writeScreenshot(const Screen& screen, const std::filesystem::path& file, bo
   if (!why.empty()) {
     throw std::runtime_error("cannot write the screenshot " + file.string() + " (" + why + ")");
   }
+}
+
+namespace {
+
+// A value of user-dirs.dirs: "$HOME/rest" or an absolute path, in quotes.
+std::filesystem::path userDirValue(std::string_view value, const char* home) {
+  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return {};
+  value = value.substr(1, value.size() - 2);
+  if (value == "$HOME" || value.starts_with("$HOME/")) {
+    if (home == nullptr || home[0] != '/') return {};
+    return std::filesystem::path(home) /
+           std::string(value.substr(std::min<std::size_t>(6, value.size())));
+  }
+  if (value.starts_with("/")) return std::string(value);
+  return {};
+}
+
+}  // namespace
+
+std::filesystem::path picturesFolder() {
+  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::filesystem::path file;
+  if (config != nullptr && config[0] == '/') {
+    file = std::filesystem::path(config) / "user-dirs.dirs";
+  } else if (home != nullptr && home[0] == '/') {
+    file = std::filesystem::path(home) / ".config/user-dirs.dirs";
+  }
+  std::filesystem::path folder;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    const std::string key = "XDG_PICTURES_DIR=";
+    if (line.starts_with(key))
+      folder = userDirValue(std::string_view(line).substr(key.size()), home);
+  }
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return ".";
+  return folder;
+}
+
+std::filesystem::path writePlayersScreenshot(const Screen& screen, std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "zq-%Y-%m-%d-%H-%M-%S", &local);
+  const std::filesystem::path folder = picturesFolder();
+  std::filesystem::path file = folder / (std::string(stamp) + ".png");
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(file, ec)); ++n) {
+    file = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+  }
+  writeScreenshot(screen, file);
+  return file;
 }
 
 }  // namespace zq::services

@@ -3,6 +3,7 @@
 // game writes its PNG files itself, the same bytes on every machine.
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -21,5 +22,16 @@ std::vector<std::uint8_t> screenshotPng(const Screen& screen);
 // refused.
 void writeScreenshot(const Screen& screen, const std::filesystem::path& file,
                      bool folderLinks = true);
+
+// The player's pictures folder, as `xdg-user-dir PICTURES` names it:
+// XDG_PICTURES_DIR in ${XDG_CONFIG_HOME:-~/.config}/user-dirs.dirs. The
+// current folder when that names none, or one that is not there.
+std::filesystem::path picturesFolder();
+
+// The screenshot the player asks for with F12: into picturesFolder(), named
+// by the local date and time of `when` (zq-2026-12-25-13-05-42.png, then
+// -2, -3 ... for more in the same second). Returns the file written; throws
+// std::runtime_error naming it when it cannot be written.
+std::filesystem::path writePlayersScreenshot(const Screen& screen, std::time_t when);
 
 }  // namespace zq::services

@@ -12,6 +12,7 @@
 #include "services/files.h"
 #include "services/recording.h"
 #include "services/screenshot.h"
+#include "shell/icon.h"
 #include "shell/options.h"
 #include "shell/shell.h"
 
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
       std::fputs("Color Graphics card not available\n", stdout);
       return 1;
     }
+    // The window's icon is the desktop's: QUIB as the game draws him.
+    const shell::Icon icon = shell::drawIcon(64);
+    host->setIcon(icon.size, icon.rgba);
   }
   auto game = std::make_unique<Game>();
   game->m.host = std::move(host);

@@ -65,6 +65,12 @@ Options parseOptions(std::span<const std::string_view> args) {
       o.folder = std::filesystem::path(v);
     } else if (name == "--user-folder") {
       flag(o.userFolder);
+    } else if (name == "--volume") {
+      o.window.volume = static_cast<int>(wholeNumber(name, value(), 0, 100));
+    } else if (name == "--no-pause") {
+      bool off = false;
+      flag(off);
+      o.window.pauseWhenAway = !off;
     } else if (name == "--until") {
       o.untilMs = wholeNumber(name, value(), 0, maxUntilMs);
     } else if (name == "--screenshot") {
@@ -95,6 +101,8 @@ std::string usage() {
          "  --square-pixels     show pixels square instead of in the 4:3 shape\n"
          "  --folder DIR        keep ZQ.SCO in DIR (made when missing)\n"
          "  --user-folder       keep ZQ.SCO in ${XDG_DATA_HOME:-~/.local/share}/zq\n"
+         "  --volume N          the sound's loudness, 0 to 100 (default 50)\n"
+         "  --no-pause          play on while the window is left or minimised\n"
          "  --headless          no window, no sound; the clock runs as fast as it can\n"
          "  --until MS          end the run when the game clock reaches MS milliseconds\n"
          "  --screenshot FILE   when the run ends, write the screen to FILE as PNG\n"

@@ -48,6 +48,11 @@ TEST(Options, EveryOptionIsTakenInBothValueForms) {
   EXPECT_EQ(parse({"--folder", "scores"}).folder, std::filesystem::path("scores"));
   EXPECT_EQ(parse({"--folder=/tmp/z"}).folder, std::filesystem::path("/tmp/z"));
   EXPECT_TRUE(parse({"--user-folder"}).userFolder);
+  EXPECT_EQ(parse({}).window.volume, 50);
+  EXPECT_EQ(parse({"--volume", "0"}).window.volume, 0);
+  EXPECT_EQ(parse({"--volume=100"}).window.volume, 100);
+  EXPECT_TRUE(parse({}).window.pauseWhenAway);
+  EXPECT_FALSE(parse({"--no-pause"}).window.pauseWhenAway);
   EXPECT_FALSE(parse({}).folder);
   EXPECT_FALSE(parse({}).userFolder);
 }
@@ -77,6 +82,11 @@ TEST(Options, FaultyArgumentsAreRefusedWithTheirName) {
       {{"--folder"}, "--folder"},
       {{"--folder="}, "--folder"},
       {{"--user-folder=x"}, "--user-folder"},
+      {{"--volume"}, "--volume"},
+      {{"--volume", "101"}, "--volume"},
+      {{"--volume", "-1"}, "--volume"},
+      {{"--volume", "loud"}, "--volume"},
+      {{"--no-pause=1"}, "--no-pause"},
       {{"--folder", "a", "--user-folder"}, "--user-folder"},
   };
   for (const Case& c : cases) {
@@ -96,7 +106,7 @@ TEST(Options, UsageNamesEveryOption) {
   const std::string text = usage();
   for (const char* name : {"--fullscreen", "--scale", "--square-pixels", "--headless", "--until",
                            "--screenshot", "--record", "--replay", "--sound-log", "--folder",
-                           "--user-folder", "--version", "--help"}) {
+                           "--user-folder", "--volume", "--no-pause", "--version", "--help"}) {
     EXPECT_NE(text.find(name), std::string::npos) << name;
   }
 }
