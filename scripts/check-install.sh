@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Installs the game into a temporary prefix, checks the menu entry, the
+# metainfo and the manual page with their checkers, and starts the game
+# through its menu entry (dex) under Xvfb from / and from the home folder:
+# each time the high-score table must appear in the player's own folder.
+# Then starts it from a terminal in a folder of its own, where it must keep
+# the table. As root, the player is "nobody" with a home folder made here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --package
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" >/dev/null
+work="$(mktemp -d)"
+chmod 755 "$work"
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+prefix="$work/prefix"
+cmake --install build/release --prefix "$prefix" >/dev/null
+entry="$prefix/share/applications/zq.desktop"
+
+echo "desktop-file-validate:"
+desktop-file-validate "$entry" && echo "  no complaints"
+echo "appstreamcli validate:"
+appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/org.example.zq.metainfo.xml" |
+  sed 's/^/  /'
+echo "mandoc -T lint:"
+gzip -dc "$prefix/share/man/man6/zq.6.gz" | mandoc -T lint -W warning && echo "  no complaints"
+
+home="$work/home"
+mkdir -p "$home"
+as_player=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown nobody "$home"
+  as_player=(runuser -u nobody --)
+fi
+display=":$((100 + RANDOM % 800))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+sleep 1
+
+# Starts the game in `folder` by `how` and waits for its table in `table`.
+start() {
+  local folder="$1" table="$2"
+  shift 2
+  (cd "$folder" && "${as_player[@]}" env -i HOME="$home" PATH="$prefix/bin:/usr/bin:/bin" \
+    DISPLAY="$display" "$@" >"$work/out" 2>&1) &
+  local launcher=$!
+  for _ in $(seq 100); do
+    [ -f "$table" ] && break
+    sleep 0.1
+  done
+  # The game on this display, ended by its own process id.
+  local pid=""
+  for _ in $(seq 50); do
+    pid="$(DISPLAY="$display" xdotool search --name '^zq' getwindowpid 2>/dev/null | head -1)" || true
+    [ -n "$pid" ] && break
+    sleep 0.1
+  done
+  [ -n "$pid" ] && kill "$pid"
+  wait "$launcher" 2>/dev/null || true
+  if [ -f "$table" ]; then
+    echo "  the table is in $table"
+    rm -f "$table"
+  else
+    echo "  FAILED: no table in $table" >&2
+    cat "$work/out" >&2
+    exit 1
+  fi
+}
+own="$home/.local/share/zq/ZQ.SCO"
+echo "menu entry started by dex from /:"
+start / "$own" dex "$entry"
+echo "menu entry started by dex from the home folder:"
+start "$home" "$own" dex "$entry"
+echo "menu entry started by gio launch from /:"
+start / "$own" gio launch "$entry"
+mkdir -p "$home/terminal"
+[ "$(id -u)" -eq 0 ] && chown nobody "$home/terminal"
+echo "started from a terminal in $home/terminal:"
+start "$home/terminal" "$home/terminal/ZQ.SCO" zq
+[ -e "$own" ] && { echo "  FAILED: the terminal start wrote $own" >&2; exit 1; }
+echo "all well"
