@@ -195,8 +195,19 @@ mergeInto(LibraryManager.library, {
         if (zqWeb.pads[slot] === null) continue;
         var pad = present[zqWeb.pads[slot]];
         var state = zqWeb.padState[slot];
-        var x = zqWeb.axisCount(pad.axes.length >= 2 ? pad.axes[0] : 0);
-        var y = zqWeb.axisCount(pad.axes.length >= 2 ? pad.axes[1] : 0);
+        var ax = pad.axes.length >= 2 ? pad.axes[0] : 0;
+        var ay = pad.axes.length >= 2 ? pad.axes[1] : 0;
+        // A held D-pad puts the stick at the end of its travel.
+        if (pad.mapping === 'standard' && pad.buttons.length >= 16) {
+          var held = function(b) { return pad.buttons[b].pressed; };
+          var up = held(12), down = held(13), left = held(14), right = held(15);
+          if (up || down || left || right) {
+            ax = left === right ? 0 : left ? -1 : 1;
+            ay = up === down ? 0 : up ? -1 : 1;
+          }
+        }
+        var x = zqWeb.axisCount(ax);
+        var y = zqWeb.axisCount(ay);
         if (x !== state.x || y !== state.y) {
           state.x = x;
           state.y = y;

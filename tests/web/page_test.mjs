@@ -54,6 +54,31 @@ const typedGame = [
   ['table', 22400, null, null],
 ];
 
+// A phone: the jump keys changed with K through the device's keyboard, a
+// game started and QUIB sent off the pyramid by the up-left button, which
+// now sends the key chosen.
+const touchedGame = [
+  ['title', 3400, 'SPACE BAR', 'key space'],
+  ['menu', 4400, 'K', 'key k'],
+  ['first key', 5400, 'type q', 'key q'],
+  ['first key typed', 5700, 'ENTER', 'key enter'],
+  ['second key', 6000, 'ENTER', 'key enter'],
+  ['third key', 6300, 'ENTER', 'key enter'],
+  ['fourth key', 6600, 'ENTER', 'key enter'],
+  ['menu again', 7900, 'ESC', 'key escape'],
+  ['round', 9900, 'SPACE BAR', 'key space'],
+  ['ready', 11400, 'up-left', 'key q'],
+  ['fell', 12900, null, null],
+];
+
+function nativeShots(steps, untilMs) {
+  const replay = steps.map(([name, ms, , line]) =>
+    `${ms} shot ${name.replace(/ /g, '_')}.png\n` + (line ? `${ms + 100} ${line}\n` : ''));
+  const native = runNative(['--until', String(untilMs)], {replay: replay.join('')});
+  assert.equal(native.status, 0);
+  return native;
+}
+
 describe('the same game as the native build', {concurrency: true}, () => {
   test('the start-up picture at 2,000 ms', async () => {
     const native = runNative(['--until', '2000']);
@@ -95,10 +120,7 @@ describe('the same game as the native build', {concurrency: true}, () => {
 
   test('a game typed with the keyboard ends in a high score, still there after a reload',
       async () => {
-        const replay = typedGame.map(([name, ms, , line]) =>
-          `${ms} shot ${name.replace(/ /g, '_')}.png\n` + (line ? `${ms + 100} ${line}\n` : ''));
-        const native = runNative(['--until', '23000'], {replay: replay.join('')});
-        assert.equal(native.status, 0);
+        const native = nativeShots(typedGame, 23000);
         assert.match(native.table.toString('latin1'), /^ANN\r\n 10 \r\n/);
 
         const {context, page, errors} = await openPage();
@@ -121,6 +143,49 @@ describe('the same game as the native build', {concurrency: true}, () => {
         assert.equal(await runEnds(page), 0);
         assert.equal(differingPixels(await pagePicture(page), menu.picture), 0);
         assert.deepEqual(await storedTable(page), Array.from(native.table));
+        assert.deepEqual(errors, []);
+        await context.close();
+      });
+
+  test('on a touch screen, buttons beside the picture play the game, keys chosen with K',
+      async () => {
+        const native = nativeShots(touchedGame, 13100);
+        const phone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true,
+          hasTouch: true};
+        const {context, page, errors} = await openPage('', phone);
+        const picture = await page.locator('#screen').boundingBox();
+        for (const button of await page.locator('.pad button').all()) {
+          assert.equal(await button.isVisible(), true);
+          const b = await button.boundingBox();
+          const apart = b.x >= picture.x + picture.width || b.x + b.width <= picture.x ||
+              b.y >= picture.y + picture.height || b.y + b.height <= picture.y;
+          assert.ok(apart, `${await button.textContent()} lies over the picture`);
+        }
+        assert.equal(await page.locator('#line').isVisible(), false);
+
+        const buttons = {
+          'SPACE BAR': page.getByRole('button', {name: 'SPACE BAR'}),
+          'K': page.getByRole('button', {name: 'K', exact: true}),
+          'ENTER': page.getByRole('button', {name: 'ENTER'}),
+          'ESC': page.getByRole('button', {name: 'ESC'}),
+          'up-left': page.locator('[data-jump="0"]'),
+        };
+        for (const [name, , action] of touchedGame) {
+          await waitForPicture(page, native.shots[name.replace(/ /g, '_')], name);
+          if (action === 'type q') {
+            // The game asks for a line: the page brings up the device's keyboard.
+            assert.equal(await page.locator('#line').isVisible(), true);
+            assert.equal(await page.evaluate(() => document.activeElement.id), 'line');
+            await page.keyboard.type('q');
+          } else if (action) {
+            await buttons[action].tap();
+          }
+          if (name === 'menu again') {
+            assert.equal(await page.locator('#line').isVisible(), false);
+            assert.equal(await page.locator('[data-jump="0"] span').textContent(), 'q');
+          }
+        }
+        await page.screenshot({path: '/tmp/zq-touch-test.png'});
         assert.deepEqual(errors, []);
         await context.close();
       });

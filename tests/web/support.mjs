@@ -9,7 +9,7 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
-import {readPng} from './png.mjs';
+import {readPng, writePng} from './png.mjs';
 
 export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const pageDir = path.resolve(process.env.ZQ_PAGE_DIR || path.join(sourceDir, 'build/web'));
@@ -135,7 +135,12 @@ export async function waitForPicture(page, picture, what, timeout = 30000) {
     if (differingPixels(shown, picture) === 0) return;
     await page.waitForTimeout(50);
   }
-  throw new Error(`the page never showed ${what} (${differingPixels(shown, picture)} pixels differ)`);
+  // Both pictures are left for a look at what went otherwise.
+  const stem = path.join(os.tmpdir(), `zq-web-${what.replace(/\W+/g, '_')}`);
+  if (shown.rgb.length === picture.rgb.length) writePng(`${stem}.page.png`, shown);
+  writePng(`${stem}.native.png`, picture);
+  throw new Error(`the page never showed ${what} (${differingPixels(shown, picture)} pixels ` +
+      `differ; see ${stem}.page.png and .native.png)`);
 }
 
 // The page's table as stored: the bytes of /zq/ZQ.SCO in the page's files.
