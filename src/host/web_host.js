@@ -94,7 +94,7 @@ mergeInto(LibraryManager.library, {
 
     toggleMute: function() {
       zqWeb.muted = !zqWeb.muted;
-      if (Module.zqSound) Module.zqSound.mute(zqWeb.muted);
+      if (zqWeb.sound) zqWeb.sound.port.postMessage(['mute', zqWeb.muted]);
       if (Module.zqOnMute) Module.zqOnMute(zqWeb.muted);
     },
 
@@ -107,8 +107,54 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    // The sound: the game's tone renderer in an audio worklet, started by
+    // the first key (a page may sound only after a gesture). Sounds before
+    // that are not heard.
+    sound: null,  // the worklet's node, once it runs
+    soundStarted: false,
+    originUs: 0,
+    // From a sound's start on the game clock to its samples: the game
+    // hands a sound over a little after the clock reached its start, and
+    // the message takes a moment to reach the worklet.
+    soundLatencyUs: 30000,
+
     startAudio: function() {
-      if (Module.zqStartAudio) Module.zqStartAudio();
+      if (zqWeb.soundStarted) return;
+      zqWeb.soundStarted = true;
+      if (!window.AudioContext || !window.AudioWorkletNode) return;
+      var ctx;
+      try {
+        ctx = new AudioContext({sampleRate: 48000, latencyHint: 'interactive'});
+      } catch (e) {
+        console.warn('zq: no sound, playing silently: ' + e);
+        return;
+      }
+      var wasm = fetch('zq_tone.wasm').then(function(r) {
+        if (!r.ok) throw new Error('zq_tone.wasm: ' + r.status);
+        return r.arrayBuffer();
+      });
+      Promise.all([ctx.audioWorklet.addModule('zq_tone_worklet.js'), wasm]).then(function(done) {
+        var node = new AudioWorkletNode(ctx, 'zq-tone', {
+          numberOfInputs: 0, outputChannelCount: [1],
+          processorOptions: {wasm: done[1], latencyUs: zqWeb.soundLatencyUs},
+        });
+        node.connect(ctx.destination);
+        zqWeb.sound = node;
+        zqWeb.soundContext = ctx;
+        node.port.postMessage(['origin', zqWeb.originUs]);
+        node.port.postMessage(['mute', zqWeb.muted]);
+        zqWeb.sendClock();
+        setInterval(zqWeb.sendClock, 2000);
+        return ctx.resume();
+      }).catch(function(e) {
+        console.warn('zq: no sound, playing silently: ' + e);
+      });
+    },
+
+    // Where the audio clock stands against the page's clock.
+    sendClock: function() {
+      var ctx = zqWeb.soundContext;
+      zqWeb.sound.port.postMessage(['clock', performance.now() * 1000 - ctx.currentTime * 1e6]);
     },
 
     // Where the picture goes: as large as fits, in its shape, centred; the
@@ -312,16 +358,20 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  zq_web_clock_origin__deps: ['$zqWeb'],
   zq_web_clock_origin: function(originUs) {
-    if (Module.zqSound) Module.zqSound.origin(originUs);
+    zqWeb.originUs = originUs;
+    if (zqWeb.sound) zqWeb.sound.port.postMessage(['origin', originUs]);
   },
 
+  zq_web_queue_sound__deps: ['$zqWeb'],
   zq_web_queue_sound: function(frequency, units, start) {
-    if (Module.zqSound) Module.zqSound.add(frequency, units, start);
+    if (zqWeb.sound) zqWeb.sound.port.postMessage(['add', frequency, units, start]);
   },
 
+  zq_web_clear_sound__deps: ['$zqWeb'],
   zq_web_clear_sound: function(at) {
-    if (Module.zqSound) Module.zqSound.clear(at);
+    if (zqWeb.sound) zqWeb.sound.port.postMessage(['clear', at]);
   },
 
   zq_web_error: function(title, message) {

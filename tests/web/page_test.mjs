@@ -2,13 +2,14 @@
 // table and errors as the native game, through the page a player opens.
 // ZQ_PAGE_DIR names the built page (build/web), ZQ_NATIVE the native game.
 import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {
   differingPixels, fixturesDir, launchBrowser, pagePicture, runEnds, runNative, startServer,
-  storeTable, storedTable, waitForPicture,
+  storeTable, storedTable, toneDump, waitForPicture,
 } from './support.mjs';
 
 let browser;
@@ -189,6 +190,61 @@ describe('the same game as the native build', {concurrency: true}, () => {
         assert.deepEqual(errors, []);
         await context.close();
       });
+
+  test('the worklet renders the title tune sample for sample as the native renderer', async () => {
+    // The tune as the game queues it, from the native sound log, in sound
+    // time (59,659 steps a microsecond).
+    const commands = runNative(['--until', '8000']).sound.map((line) => {
+      const [ms, ...what] = line.split(' ');
+      const at = Math.round(Number(ms) * 1000) * 59659;
+      return what[0] === 'clear' ? `clear ${at}` : `add ${what[0]} ${what[1]} ${at}`;
+    });
+    assert.ok(commands.length > 50);
+    const latencyUs = 30000;
+    const samples = 128 * 3200;  // 8.5 s
+    const dump = spawnSync(toneDump, [String(latencyUs), String(samples)],
+        {input: commands.join('\n') + '\n', maxBuffer: 64 << 20});
+    assert.equal(dump.status, 0);
+    const native = new Float32Array(dump.stdout.buffer, dump.stdout.byteOffset, samples);
+
+    const {context, page} = await openPage('?until=0');
+    const rendered = await page.evaluate(async ({commands, latencyUs, samples}) => {
+      const audio = new OfflineAudioContext({numberOfChannels: 1, length: samples,
+        sampleRate: 48000});
+      await audio.audioWorklet.addModule('zq_tone_worklet.js');
+      const wasm = await (await fetch('zq_tone.wasm')).arrayBuffer();
+      const node = new AudioWorkletNode(audio, 'zq-tone', {numberOfInputs: 0,
+        outputChannelCount: [1], processorOptions: {wasm, latencyUs}});
+      node.connect(audio.destination);
+      node.port.postMessage(['origin', 0]);
+      node.port.postMessage(['clock', 0]);
+      for (const c of commands) {
+        const [kind, ...n] = c.split(' ').map((w, i) => (i ? Number(w) : w));
+        node.port.postMessage([kind, ...n]);
+      }
+      await new Promise((resolve) => {
+        node.port.onmessage = resolve;
+        node.port.postMessage(['ping']);
+      });
+      const bytes = new Uint8Array((await audio.startRendering()).getChannelData(0).buffer);
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      }
+      return btoa(text);
+    }, {commands, latencyUs, samples});
+    const bytes = Buffer.from(rendered, 'base64');
+    const page32 = new Float32Array(bytes.buffer, bytes.byteOffset, samples);
+    let differing = 0;
+    let sounding = 0;
+    for (let i = 0; i < samples; ++i) {
+      if (Object.is(page32[i], native[i]) === false) ++differing;
+      if (native[i] !== 0) ++sounding;
+    }
+    assert.ok(sounding > samples / 4);
+    assert.equal(differing, 0);
+    await context.close();
+  });
 
   test('a damaged stored table stops the game with the native error, shown in the page',
       async () => {

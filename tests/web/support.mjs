@@ -14,6 +14,8 @@ import {readPng, writePng} from './png.mjs';
 export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const pageDir = path.resolve(process.env.ZQ_PAGE_DIR || path.join(sourceDir, 'build/web'));
 export const nativeZq = path.resolve(process.env.ZQ_NATIVE || path.join(sourceDir, 'build/ci/zq'));
+export const toneDump = path.resolve(process.env.ZQ_TONE_DUMP ||
+    path.join(path.dirname(nativeZq), 'zq_tone_dump'));
 export const fixturesDir = path.join(sourceDir, 'tests/fixtures');
 
 const types = {
@@ -126,21 +128,33 @@ export async function runEnds(page, timeout = 60000) {
 }
 
 // Waits until the page shows exactly `picture` (a state where the game
-// waits for the player, so the picture holds still).
+// waits for the player, so the picture holds still). The page compares.
 export async function waitForPicture(page, picture, what, timeout = 30000) {
-  const until = Date.now() + timeout;
-  let shown = null;
-  while (Date.now() < until) {
-    shown = await pagePicture(page);
-    if (differingPixels(shown, picture) === 0) return;
-    await page.waitForTimeout(50);
+  try {
+    await page.waitForFunction((wanted) => {
+      const frame = window.Module && window.Module.zqFrame;
+      if (!frame) return false;
+      if (!window.zqWanted || window.zqWanted.text !== wanted) {
+        window.zqWanted = {text: wanted, rgb: Uint8Array.from(atob(wanted), (c) => c.charCodeAt(0))};
+      }
+      const rgb = window.zqWanted.rgb;
+      const rgba = frame.getContext('2d').getImageData(0, 0, frame.width, frame.height).data;
+      for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) {
+        if (rgba[i] !== rgb[o] || rgba[i + 1] !== rgb[o + 1] || rgba[i + 2] !== rgb[o + 2]) {
+          return false;
+        }
+      }
+      return true;
+    }, picture.rgb.toString('base64'), {polling: 50, timeout});
+  } catch (e) {
+    // Both pictures are left for a look at what went otherwise.
+    const shown = await pagePicture(page);
+    const stem = path.join(os.tmpdir(), `zq-web-${what.replace(/\W+/g, '_')}`);
+    if (shown.rgb.length === picture.rgb.length) writePng(`${stem}.page.png`, shown);
+    writePng(`${stem}.native.png`, picture);
+    throw new Error(`the page never showed ${what} (${differingPixels(shown, picture)} pixels ` +
+        `differ; see ${stem}.page.png and .native.png)`);
   }
-  // Both pictures are left for a look at what went otherwise.
-  const stem = path.join(os.tmpdir(), `zq-web-${what.replace(/\W+/g, '_')}`);
-  if (shown.rgb.length === picture.rgb.length) writePng(`${stem}.page.png`, shown);
-  writePng(`${stem}.native.png`, picture);
-  throw new Error(`the page never showed ${what} (${differingPixels(shown, picture)} pixels ` +
-      `differ; see ${stem}.page.png and .native.png)`);
 }
 
 // The page's table as stored: the bytes of /zq/ZQ.SCO in the page's files.
