@@ -27,8 +27,6 @@ constexpr int bufferSamples = 512;
 // the callback to come round, and a margin for the game thread handing
 // a sound over a little after the clock reached its start.
 constexpr std::int64_t latencyUs = bufferSamples * 1'000'000LL / ToneRenderer::sampleRate + 5'000;
-// The share of the way to a new volume gone each sample: about 5 ms to it.
-constexpr float glide = 1.0f / 240.0f;
 
 struct Command {
   Tone tone;
@@ -51,7 +49,6 @@ struct Audio::Impl {
   // Written by the callback only.
   std::atomic<std::uint64_t> read{0};
   ToneRenderer renderer{latencyUs};
-  float gain = 0.5f;        // the volume as it glides to the one asked for
   bool pauseFaded = false;  // paused, and the fade-out already rendered
 
   SDL_AudioDeviceID device = 0;
@@ -95,13 +92,8 @@ struct Audio::Impl {
       }
       renderer.setMuted(muted.load(std::memory_order_relaxed));
     }
+    renderer.setVolume(volume.load(std::memory_order_relaxed));
     renderer.render(out);
-    // A change of volume glides over a few milliseconds, so as not to click.
-    const float target = volume.load(std::memory_order_relaxed);
-    for (float& sample : out) {
-      gain += (target - gain) * glide;
-      sample *= gain;
-    }
   }
 
   static void callback(void* self, Uint8* stream, int length) {

@@ -105,7 +105,7 @@ void ToneRenderer::renderSample(float& sample) {
   }
   now_ = endOfSample;
   const float made = level_ + correction_;
-  const float target = muted_ ? 0.0f : 1.0f;
+  const float target = muted_ ? 0.0f : volume_;
   constexpr float fade = 1.0f / 240;
   if (gain_ < target) gain_ = gain_ + fade > target ? target : gain_ + fade;
   if (gain_ > target) gain_ = gain_ - fade < target ? target : gain_ - fade;

@@ -61,6 +61,8 @@ class ToneRenderer {
 
   // Muting fades the output out over a few milliseconds, and back in.
   void setMuted(bool muted) { muted_ = muted; }
+  // The loudness, 0 to 1 of `amplitude`; a change glides as muting fades.
+  void setVolume(float volume) { volume_ = volume < 0 ? 0 : volume > 1 ? 1 : volume; }
   // Nothing sounding and nothing waiting.
   bool idle() const { return !playing_ && count_ == 0; }
 
@@ -112,6 +114,7 @@ class ToneRenderer {
   float held_ = 0;        // the last sample, still open to edge corrections
   float correction_ = 0;  // edge corrections for the sample being made
   bool muted_ = false;
+  float volume_ = 1;
   float gain_ = 1;
 };
 

@@ -179,6 +179,28 @@ TEST(ToneRenderer, ChangingPitchGoesOnWithTheWavesPhase) {
   EXPECT_LE(largestStep(s), 0.75f * 2 * ToneRenderer::amplitude + 1e-6f);
 }
 
+// The window's default volume, 50, is half of the renderer's amplitude:
+// about -12 dBFS at the peak. A change glides rather than clicks.
+TEST(ToneRenderer, VolumeScalesThePeakAndGlidesToANewOne) {
+  Player p;
+  p.play(440, 10000);
+  p.renderer.setVolume(0.5f);
+  p.render(1000);
+  const float half = peak(p.render(4800));
+  EXPECT_FLOAT_EQ(half, 0.5f * ToneRenderer::amplitude);
+  EXPECT_NEAR(20 * std::log10(half), -12.04, 0.01);
+  p.renderer.setVolume(1.0f);
+  std::vector<float> rising = p.render(4800);
+  EXPECT_LE(largestStep(rising), 0.75f * 2 * ToneRenderer::amplitude + 1e-6f);
+  EXPECT_FLOAT_EQ(peak(p.render(4800)), ToneRenderer::amplitude);
+  p.renderer.setVolume(0.0f);
+  p.render(1000);
+  EXPECT_EQ(peak(p.render(1000)), 0.0f);
+  p.renderer.setVolume(7.0f);  // out of range: as loud as it goes
+  p.render(1000);
+  EXPECT_FLOAT_EQ(peak(p.render(1000)), ToneRenderer::amplitude);
+}
+
 TEST(ToneRenderer, MuteFadesOutAndBackIn) {
   Player p;
   p.play(440, 5000);
