@@ -37,10 +37,14 @@ if [ "$(id -u)" -eq 0 ]; then
   chown nobody "$home"
   as_player=(runuser -u nobody --)
 fi
-display=":$((100 + RANDOM % 800))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of its own: Xvfb picks a free number and says which.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-sleep 1
+for _ in $(seq 50); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+display=":$(cat "$work/display")"
 
 # Starts the game in `folder` by `how` and waits for its table in `table`.
 start() {
