@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the game needs: to build and test it (no
-# argument), to build it alone (--play), or to build and check its Debian
-# package and its installation (--package). Prints nothing when everything
-# is there.
+# argument), to build it alone (--play), to build and check its Debian
+# package and its installation (--package), or to build, serve and test the
+# web edition (--web). Prints nothing when everything is there.
 set -euo pipefail
 game=(build-essential cmake pkg-config libsdl2-dev)
 case "${1:-}" in
   --play) packages=("${game[@]}") ;;
   --package) packages=("${game[@]}" dpkg-dev file lintian appstream desktop-file-utils mandoc
                        xvfb xdotool dex libglib2.0-bin) ;;
+  --web)
+    packages=(cmake make python3 emscripten chromium)
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
+    ;;
   # The install test checks the menu entry, the metainfo and the manual page.
   "") packages=("${game[@]}" libpng-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
                 desktop-file-utils appstream mandoc) ;;
-  *) echo "usage: $0 [--play|--package]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--play|--package|--web]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do
