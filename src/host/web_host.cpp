@@ -9,17 +9,18 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/focus_pause.h"
 #include "host/host.h"
 
 extern "C" {
-void zq_web_open();
+void zq_web_open(int volume, int squarePixels);
 void zq_web_present(const std::uint8_t* rgba);
 int zq_web_take(int* out, int capacity);
 double zq_web_now_us();
 // Sleeps up to `ms`, waking early when input arrives.
 void zq_web_sleep(int ms);
-// Returns when the page is in view; true when it had to wait.
-int zq_web_wait_shown();
+void zq_web_paused(int paused);
+void zq_web_notice(const char* text);
 // The real time (us) at which the game clock stood at 0, for the sound.
 void zq_web_clock_origin(double originUs);
 // Sound times (soundTimePerUs a microsecond) are whole numbers well within
@@ -42,13 +43,18 @@ constexpr int minSleepMs = 4;
 constexpr std::int64_t pumpEveryUs = 2'000;
 // Each event crosses from the page as this many whole numbers.
 constexpr int eventFields = 7;
+// The page's own events (its focus, its tab hidden or shown) come as
+// this plus a WindowChange; they never reach the game.
+constexpr int windowChangeKind = 100;
+// While paused, the host looks again this often even if nothing happens.
+constexpr int pausedSleepMs = 1000;
 
 std::int64_t realUs() { return static_cast<std::int64_t>(zq_web_now_us()); }
 
 class WebHost final : public Host {
  public:
-  WebHost() {
-    zq_web_open();
+  explicit WebHost(const WindowOptions& options) : pause_(options.pauseWhenAway) {
+    zq_web_open(options.volume, options.squarePixels ? 1 : 0);
     moveOrigin(realUs());
   }
 
@@ -75,16 +81,14 @@ class WebHost final : public Host {
 
   void waitUntil(std::int64_t gameUs) override {
     pump(false);
+    holdWhilePaused();
     std::int64_t ahead = pace(gameUs);
     while (ahead > 0 && !quitPending_) {
       const int ms =
           static_cast<int>(std::clamp<std::int64_t>((ahead + 999) / 1000, minSleepMs, maxSleepMs));
-      // A hidden page stops the game, as a window left alone does; the
-      // time it was away is not made up afterwards.
-      const std::int64_t before = realUs();
-      if (zq_web_wait_shown() != 0) moveOrigin(originUs_ + realUs() - before);
       zq_web_sleep(ms);
       pump(true);
+      holdWhilePaused();
       ahead = pace(gameUs);
     }
   }
@@ -105,6 +109,8 @@ class WebHost final : public Host {
     zq_web_error(title.c_str(), message.c_str());
   }
 
+  void notice(const std::string& text) override { zq_web_notice(text.c_str()); }
+
   void readingLine(bool reading) override { zq_web_reading_line(reading ? 1 : 0); }
 
   void jumpKeys(const std::array<std::string, 4>& keys) override {
@@ -116,6 +122,25 @@ class WebHost final : public Host {
   bool headless() const override { return false; }
 
  private:
+  // The game stands still while the player is away from the page (as from
+  // a window): no wait returns, and the time away is taken off the clock's
+  // origin when the page is back.
+  void holdWhilePaused() {
+    while (pause_.paused() && !quitPending_) {
+      zq_web_sleep(pausedSleepMs);
+      pump(true);
+    }
+  }
+
+  void windowChange(WindowChange change) {
+    const bool before = pause_.paused();
+    const std::int64_t now = realUs();
+    pause_.change(change, now);
+    if (pause_.paused() == before) return;
+    if (!pause_.paused()) moveOrigin(originUs_ + pause_.takePausedUs(now));
+    zq_web_paused(pause_.paused() ? 1 : 0);
+  }
+
   std::int64_t pace(std::int64_t gameUs) {
     std::int64_t origin = originUs_;
     const std::int64_t ahead = paceAhead(origin, gameUs, realUs(), maxLagUs);
@@ -138,6 +163,10 @@ class WebHost final : public Host {
       const int count = zq_web_take(fields.data(), static_cast<int>(fields.size()) / eventFields);
       for (int i = 0; i < count; ++i) {
         const int* f = fields.data() + static_cast<std::ptrdiff_t>(i) * eventFields;
+        if (f[0] >= windowChangeKind) {
+          windowChange(static_cast<WindowChange>(f[0] - windowChangeKind));
+          continue;
+        }
         Event e;
         e.kind = static_cast<EventKind>(f[0]);
         e.character = f[1];
@@ -153,6 +182,7 @@ class WebHost final : public Host {
     }
   }
 
+  FocusPause pause_;
   std::vector<Event> pending_;
   std::vector<std::uint8_t> pixels_;
   std::vector<std::uint8_t> rgba_;
@@ -165,8 +195,8 @@ class WebHost final : public Host {
 
 }  // namespace
 
-std::unique_ptr<Host> openWindowHost(const WindowOptions&, std::string&) {
-  return std::make_unique<WebHost>();
+std::unique_ptr<Host> openWindowHost(const WindowOptions& options, std::string&) {
+  return std::make_unique<WebHost>(options);
 }
 
 }  // namespace zq::host

@@ -18,6 +18,8 @@ mergeInto(LibraryManager.library, {
     pads: [null, null],  // the gamepads that are joysticks A and B, by index
     padState: [null, null],
     muted: false,
+    volume: 50,
+    gain: null,
 
     // Keys without a character, as the game knows them: their PC scan codes.
     scanCodes: {
@@ -56,7 +58,8 @@ mergeInto(LibraryManager.library, {
 
     isWindowKey: function(e) {
       return e.code === 'F10' || e.code === 'F11' ||
-          ((e.code === 'Enter' || e.code === 'NumpadEnter') && e.altKey);
+          ((e.code === 'Enter' || e.code === 'NumpadEnter') && e.altKey) ||
+          ((e.code === 'ArrowUp' || e.code === 'ArrowDown') && e.ctrlKey);
     },
 
     keyDown: function(e) {
@@ -67,6 +70,11 @@ mergeInto(LibraryManager.library, {
       }
       if (zqWeb.isWindowKey(e)) {
         e.preventDefault();
+        // The volume follows a held key; the rest act once a press.
+        if (e.code === 'ArrowUp' || e.code === 'ArrowDown') {
+          zqWeb.changeVolume(e.code === 'ArrowUp' ? 10 : -10);
+          return;
+        }
         if (e.repeat) return;
         if (e.code === 'F10') {
           zqWeb.toggleMute();
@@ -96,6 +104,36 @@ mergeInto(LibraryManager.library, {
       zqWeb.muted = !zqWeb.muted;
       if (zqWeb.sound) zqWeb.sound.port.postMessage(['mute', zqWeb.muted]);
       if (Module.zqOnMute) Module.zqOnMute(zqWeb.muted);
+    },
+
+    changeVolume: function(by) {
+      zqWeb.volume = Math.max(0, Math.min(100, zqWeb.volume + by));
+      zqWeb.applyVolume();
+      zqWeb.notice('volume ' + zqWeb.volume);
+    },
+
+    applyVolume: function() {
+      if (!zqWeb.gain) return;
+      // A change of volume glides over a few milliseconds, so as not to click.
+      zqWeb.gain.gain.setTargetAtTime(zqWeb.volume / 100, zqWeb.soundContext.currentTime, 0.005);
+    },
+
+    // The page's title says "zq", with the pause or the latest notice beside it.
+    paused: false,
+    noticeText: '',
+    noticeTimer: null,
+    notice: function(text) {
+      zqWeb.noticeText = text;
+      clearTimeout(zqWeb.noticeTimer);
+      zqWeb.noticeTimer = setTimeout(function() {
+        zqWeb.noticeText = '';
+        zqWeb.showTitle();
+      }, 3000);
+      zqWeb.showTitle();
+    },
+    showTitle: function() {
+      document.title = zqWeb.paused ? 'zq - paused' :
+          zqWeb.noticeText ? 'zq - ' + zqWeb.noticeText : 'zq';
     },
 
     toggleFullscreen: function() {
@@ -138,14 +176,16 @@ mergeInto(LibraryManager.library, {
           numberOfInputs: 0, outputChannelCount: [1],
           processorOptions: {wasm: done[1], latencyUs: zqWeb.soundLatencyUs},
         });
-        node.connect(ctx.destination);
+        zqWeb.gain = ctx.createGain();
+        zqWeb.gain.gain.value = zqWeb.volume / 100;
+        node.connect(zqWeb.gain).connect(ctx.destination);
         zqWeb.sound = node;
         zqWeb.soundContext = ctx;
         node.port.postMessage(['origin', zqWeb.originUs]);
         node.port.postMessage(['mute', zqWeb.muted]);
         zqWeb.sendClock();
         setInterval(zqWeb.sendClock, 2000);
-        return ctx.resume();
+        return zqWeb.paused ? ctx.suspend() : ctx.resume();
       }).catch(function(e) {
         console.warn('zq: no sound, playing silently: ' + e);
       });
@@ -269,7 +309,9 @@ mergeInto(LibraryManager.library, {
   },
 
   zq_web_open__deps: ['$zqWeb'],
-  zq_web_open: function() {
+  zq_web_open: function(volume, squarePixels) {
+    zqWeb.volume = volume;
+    if (squarePixels) zqWeb.pixelAspect = 1;
     // main goes to sleep in the host's waits and its return comes after
     // the last one: its status reaches the page as if the program exited.
     addOnPostRun(function() {
@@ -288,6 +330,16 @@ mergeInto(LibraryManager.library, {
     if (window.ResizeObserver && Module.canvas) {
       new ResizeObserver(zqWeb.redraw).observe(Module.canvas);
     }
+    // The page's focus and its tab's visibility, as a window's focus and
+    // minimising (the numbers of WindowChange, after 100).
+    var change = function(c) { zqWeb.post(100 + c, 0, 0, 0, 0, 0, false); };
+    window.addEventListener('focus', function() { change(0); });
+    window.addEventListener('blur', function() { change(1); });
+    document.addEventListener('visibilitychange', function() {
+      change(document.hidden ? 2 : 3);
+    });
+    if (document.hasFocus()) change(0);
+    if (document.hidden) change(2);
     window.addEventListener('gamepadconnected', function() {
       if (zqWeb.wake) zqWeb.wake();
     });
@@ -344,18 +396,22 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  zq_web_wait_shown: function() {
-    if (!document.hidden) return 0;
-    return Asyncify.handleSleep(function(wakeUp) {
-      if (Module.zqOnHidden) Module.zqOnHidden(true);
-      var shown = function() {
-        if (document.hidden) return;
-        document.removeEventListener('visibilitychange', shown);
-        if (Module.zqOnHidden) Module.zqOnHidden(false);
-        wakeUp(1);
-      };
-      document.addEventListener('visibilitychange', shown);
-    });
+  zq_web_paused__deps: ['$zqWeb'],
+  zq_web_paused: function(paused) {
+    zqWeb.paused = paused !== 0;
+    zqWeb.showTitle();
+    var ctx = zqWeb.soundContext;
+    if (!ctx) return;
+    if (zqWeb.paused) {
+      ctx.suspend();
+    } else {
+      ctx.resume().then(zqWeb.sendClock);
+    }
+  },
+
+  zq_web_notice__deps: ['$zqWeb'],
+  zq_web_notice: function(text) {
+    zqWeb.notice(UTF8ToString(text));
   },
 
   zq_web_clock_origin__deps: ['$zqWeb'],

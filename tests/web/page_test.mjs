@@ -246,6 +246,99 @@ describe('the same game as the native build', {concurrency: true}, () => {
     await context.close();
   });
 
+  test('keys reach the game as the window gives them; the page keeps its own', async () => {
+    const {context, page} = await openPage('?record=1');
+    await page.waitForFunction(() => window.Module.zqFrame);
+    await page.evaluate(() => {
+      window.prevented = [];
+      window.addEventListener('keydown', (e) => {
+        if (!/^(Shift|Control)/.test(e.code)) window.prevented.push(e.defaultPrevented);
+      });
+    });
+    const keys = [
+      // [what is pressed, what the game takes (null: nothing), browser's default prevented]
+      ['Numpad7', 'key 7', true], ['Digit7', 'key 7', true], ['KeyA', 'key a', true],
+      ['Shift+KeyA', 'key A', true], ['Space', 'key space', true], ['Escape', 'key escape', true],
+      ['Enter', 'key enter', true], ['NumpadEnter', 'key enter', true],
+      ['Backspace', 'key backspace', true], ['ArrowUp', 'key up', true],
+      ['ArrowLeft', 'key left', true], ['Home', 'key home', true], ['PageDown', 'key pgdn', true],
+      ['Delete', 'key del', true], ['F1', 'key f1', true], ['F5', 'key f5', true],
+      ['F10', null, true], ['Control+ArrowUp', null, true], ['Control+KeyR', null, false],
+      ['Tab', null, false], ['Shift+Digit1', 'key !', true],
+    ];
+    for (const [key] of keys) await page.keyboard.press(key);
+    const taken = keys.map(([, line]) => line).filter((line) => line);
+    await page.waitForFunction((n) => window.zqRecording.length > n, taken.length);
+    const recorded = await page.evaluate(() =>
+      window.zqRecording.slice(1).map((line) => line.replace(/^\S+ /, '')));
+    assert.deepEqual(recorded, taken);
+    const prevented = await page.evaluate(() => window.prevented);
+    assert.deepEqual(prevented, keys.map(([, , p]) => p));
+    // Ctrl+Up turned the sound up, and the page's title says so.
+    assert.equal(await page.title(), 'zq - volume 60');
+    await context.close();
+  });
+
+  test('a hidden page stops the game clock until it is shown again', async () => {
+    const startUp = runNative(['--until', '2000']).picture;
+    const title = runNative(['--until', '8000']).picture;
+    const {context, page} = await openPage('?until=8000');
+    await waitForPicture(page, startUp, 'the start-up picture');
+    // The tab goes to the background, as the browser tells a page.
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
+      Object.defineProperty(document, 'visibilityState', {configurable: true,
+        get: () => (h ? 'hidden' : 'visible')});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await page.waitForFunction(() => document.title === 'zq - paused');
+    // Longer than the start-up picture stands: the game has not gone on.
+    await page.waitForTimeout(3000);
+    assert.equal(differingPixels(await pagePicture(page), startUp), 0);
+    await setHidden(false);
+    assert.equal(await runEnds(page), 0);
+    assert.equal(differingPixels(await pagePicture(page), title), 0);
+    assert.equal(await page.title(), 'zq');
+    await context.close();
+  });
+
+  test('gamepads are joysticks A and B as they come and go, sticks mapped as the window maps them',
+      async () => {
+        const {context, page} = await openPage('?record=1');
+        // Pads the test plugs in and moves, as navigator.getGamepads reports them.
+        await page.evaluate(() => {
+          window.testPads = [];
+          navigator.getGamepads = () => window.testPads;
+        });
+        const pad = (index, axes = [0, 0], pressed = false) => page.evaluate(
+            ([i, a, p]) => {
+              window.testPads[i] = {index: i, connected: true, mapping: 'standard', axes: a,
+                buttons: Array.from({length: 16}, (_, b) => ({pressed: b === 0 && p}))};
+            }, [index, axes, pressed]);
+        const unplug = (index) => page.evaluate((i) => { window.testPads[i] = null; }, index);
+        const recorded = () => page.evaluate(() => window.zqRecording.slice(1)
+            .map((line) => line.replace(/^\S+ /, '')));
+        const expect = async (lines) => {
+          await page.waitForFunction((n) => window.zqRecording.length > n, lines.length);
+          assert.deepEqual(await recorded(), lines);
+        };
+        await page.waitForFunction(() => window.Module.zqFrame);
+        await pad(0);
+        await expect(['attach A', 'stick A 50 50']);
+        await pad(0, [1, -1], true);
+        await expect(['attach A', 'stick A 50 50', 'stick A 255 0', 'button A down']);
+        await pad(1, [-0.5, 0.5]);
+        const both = ['attach A', 'stick A 50 50', 'stick A 255 0', 'button A down', 'attach B',
+          'stick B 25 153'];
+        await expect(both);
+        await pad(2);
+        await unplug(0);
+        // The third pad takes the place that became free.
+        await expect([...both, 'detach A', 'attach A', 'stick A 50 50']);
+        await context.close();
+      });
+
   test('a damaged stored table stops the game with the native error, shown in the page',
       async () => {
         const damaged = Buffer.from('ANN\r\n 12x \r\n\x1a', 'latin1');
