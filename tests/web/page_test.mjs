@@ -266,7 +266,11 @@ describe('the same game as the native build', {concurrency: true}, () => {
       ['F10', null, true], ['Control+ArrowUp', null, true], ['Control+KeyR', null, false],
       ['Tab', null, false], ['Shift+Digit1', 'key !', true],
     ];
-    for (const [key] of keys) await page.keyboard.press(key);
+    for (const [key] of keys) {
+      await page.keyboard.press(key);
+      // Ctrl+Up turned the sound up, and the page's title says so for a while.
+      if (key === 'Control+ArrowUp') assert.equal(await page.title(), 'zq - volume 60');
+    }
     const taken = keys.map(([, line]) => line).filter((line) => line);
     await page.waitForFunction((n) => window.zqRecording.length > n, taken.length);
     const recorded = await page.evaluate(() =>
@@ -274,8 +278,6 @@ describe('the same game as the native build', {concurrency: true}, () => {
     assert.deepEqual(recorded, taken);
     const prevented = await page.evaluate(() => window.prevented);
     assert.deepEqual(prevented, keys.map(([, , p]) => p));
-    // Ctrl+Up turned the sound up, and the page's title says so.
-    assert.equal(await page.title(), 'zq - volume 60');
     await context.close();
   });
 
