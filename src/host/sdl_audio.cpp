@@ -42,6 +42,7 @@ struct Audio::Impl {
   std::array<Command, ringSize> ring{};
   std::atomic<std::uint64_t> written{0};
   std::atomic<std::int64_t> originUs{0};
+  std::atomic<std::int64_t> writtenOffUs{0};
   std::atomic<bool> started{false};
   std::atomic<bool> muted{false};
   std::atomic<bool> paused{false};
@@ -86,6 +87,10 @@ struct Audio::Impl {
       renderer.setMuted(true);
     } else {
       pauseFaded = false;
+      // Lag written off: the game clock stands that much earlier against
+      // real time from now on, and the sounds with it.
+      const std::int64_t writtenOff = writtenOffUs.exchange(0, std::memory_order_acq_rel);
+      if (writtenOff != 0) renderer.shift(-writtenOff * soundTimePerUs);
       if (started.load(std::memory_order_acquire)) {
         const std::int64_t gameUs = realUs() - originUs.load(std::memory_order_relaxed);
         renderer.follow(gameUs * soundTimePerUs);
@@ -137,6 +142,10 @@ bool Audio::open(std::string& error) {
 void Audio::setClockOrigin(std::int64_t originUs) {
   impl_->originUs.store(originUs, std::memory_order_relaxed);
   impl_->started.store(true, std::memory_order_release);
+}
+
+void Audio::writeOff(std::int64_t us) {
+  impl_->writtenOffUs.fetch_add(us, std::memory_order_acq_rel);
 }
 
 void Audio::queueSound(int frequency, int units, std::int64_t start) {

@@ -191,7 +191,10 @@ class SdlHost final : public Host {
         if (pending_.size() != waiting && ahead < runAheadUs + 1'000) break;
       }
     }
-    if (originUs_ != origin && audioOpen_) audio_->setClockOrigin(originUs_);
+    if (originUs_ != origin && audioOpen_) {
+      audio_->setClockOrigin(originUs_);
+      audio_->writeOff(originUs_ - origin);
+    }
     gameUs_ = gameUs;
   }
 

@@ -28,6 +28,9 @@ class Audio {
   // The real time (us, as `realUs`) at which the game clock stood at 0;
   // the callback maps the game clock onto its samples by it.
   void setClockOrigin(std::int64_t originUs);
+  // Lag was written off: the origin moved `us` later, and the sounds on the
+  // game clock move with it once.
+  void writeOff(std::int64_t us);
   void queueSound(int frequency, int units, std::int64_t start);
   void clearSound(std::int64_t at);
   void toggleMute();

@@ -34,13 +34,22 @@ void ToneRenderer::follow(std::int64_t gameNow) {
     now_ = target;
     return;
   }
-  const std::int64_t off = target - now_;
-  if (off > reanchorUs * timePerUs || off < -reanchorUs * timePerUs) {
-    move(off);
+  offs_[calls_++ % driftWindow] = target - now_;
+  // A single late call (the machine busy for a moment) is not a move; a
+  // difference that lasts is.
+  const std::size_t recent = std::min(calls_, reanchorCalls);
+  std::int64_t lo = offs_[(calls_ - 1) % driftWindow];
+  std::int64_t hi = lo;
+  for (std::size_t i = 2; i <= recent; ++i) {
+    lo = std::min(lo, offs_[(calls_ - i) % driftWindow]);
+    hi = std::max(hi, offs_[(calls_ - i) % driftWindow]);
+  }
+  if (recent == reanchorCalls && (lo > reanchorUs * timePerUs || hi < -reanchorUs * timePerUs)) {
+    // What the earlier calls saw no longer tells anything.
+    move(lo > 0 ? lo : hi);
     calls_ = 0;
     return;
   }
-  offs_[calls_++ % driftWindow] = off;
   if (calls_ < driftWindow) return;
   std::int64_t drift = offs_[0];
   for (std::int64_t o : offs_) drift = std::min(drift, o);
@@ -49,6 +58,8 @@ void ToneRenderer::follow(std::int64_t gameNow) {
     for (std::int64_t& o : offs_) o -= drift;
   }
 }
+
+void ToneRenderer::shift(std::int64_t by) { move(by * timePerSoundTime); }
 
 void ToneRenderer::move(std::int64_t by) {
   now_ += by;

@@ -36,9 +36,10 @@ class ToneRenderer {
   static constexpr float amplitude = 0.5f;
   // Tones waiting to start; the game never has more than 257 queued.
   static constexpr std::size_t capacity = 1024;
-  // The game clock running this far away from the samples (a write-off of
-  // lag, a stalled device) moves the mapping at once.
+  // The game clock standing this far from the samples over the last few
+  // follow() calls (a device that lost time) moves the mapping there.
   static constexpr std::int64_t reanchorUs = 50'000;
+  static constexpr std::size_t reanchorCalls = 4;
   // A smaller, lasting difference (the device's crystal against the
   // machine's clock, a lost buffer) is taken up in a silence once it
   // reaches this over a whole window of follow() calls.
@@ -56,6 +57,9 @@ class ToneRenderer {
   // Where the game clock stands (sound time) as the next sample is made.
   // The first call sets the mapping; later ones keep it in step.
   void follow(std::int64_t gameNow);
+  // The game clock was moved by `by` (sound time) against real time, as
+  // when lag is written off: the mapping moves with it at once, exactly.
+  void shift(std::int64_t by);
   // Fills `out` with the next samples; silence until follow() was called.
   void render(std::span<float> out);
 

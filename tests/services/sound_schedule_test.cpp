@@ -163,14 +163,37 @@ TEST(ToneSchedule, AWriteOffOfLagMovesTheMappingOnceAndJitterDoesNot) {
   EXPECT_EQ(d.firstSound(), sampleOf(when, 16'000));
 
   // The game stalled and wrote off 120 ms: from here its clock stands
-  // 120 ms earlier against the device. Tones before and after the
-  // write-off play on the new mapping, the first as soon as it comes.
+  // 120 ms earlier against the device. A tone handed over just after the
+  // write-off plays on the new mapping.
   const std::int64_t at = static_cast<std::int64_t>(d.samples.size());
   const std::int64_t origin = 120 * ms;
-  const std::int64_t next = gameTimeAtSample(at) - origin + 40 * ms;
+  d.renderer.shift(-origin);
+  const std::int64_t next = gameTimeAtSample(at) - origin + 5 * ms;
   d.renderer.add({440, 20, next});
-  d.run(30, [&](int) { return -origin; });
+  d.run(30, [&](int b) { return -origin + b % 3 * ms / 2; });
   EXPECT_EQ(d.firstSound(at), sampleOf(next, 16'000, -origin));
+}
+
+TEST(ToneSchedule, ADeviceThatLostTimeIsCaughtUpOnceAndALateCallIsNot) {
+  // One callback comes 80 ms late (the machine was busy) and the device
+  // catches up: nothing moves. Then the device loses 80 ms for good: after
+  // a few calls the mapping moves there, once.
+  Device d(16'000);
+  d.run(40, [](int b) { return b == 20 ? 80 * ms : 0; });
+  const std::int64_t when = gameTimeAtSample(40 * bufferSamples) + 30 * ms;
+  d.renderer.add({440, 20, when});
+  d.run(10);
+  EXPECT_EQ(d.firstSound(), sampleOf(when, 16'000));
+
+  const std::int64_t at = static_cast<std::int64_t>(d.samples.size());
+  const std::int64_t lost = 80 * ms;
+  const std::int64_t later = gameTimeAtSample(at) + lost + 100 * ms;
+  d.renderer.add({440, 20, later});
+  d.run(30, [&](int) { return lost; });
+  // Moved to where the game clock stood at that call, which the device
+  // model rounds down to a step of sound time: within a sample.
+  EXPECT_NEAR(static_cast<double>(d.firstSound(at)),
+              static_cast<double>(sampleOf(later, 16'000, lost)), 1);
 }
 
 TEST(ToneSchedule, ALastingDifferenceIsTakenUpInASilenceNeverInATone) {
