@@ -30,7 +30,8 @@ void enlargeFrame(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>
   const std::array<std::uint32_t, 4> words = colourWords(colours);
   const auto times = static_cast<std::size_t>(k);
   const std::size_t width = screenWidth * times;
-  for (std::size_t y = 0; y < screenHeight; ++y) {
+  const std::size_t rows = pixels.size() / screenWidth;
+  for (std::size_t y = 0; y < rows; ++y) {
     std::uint32_t* row = out.data() + y * times * pitch;
     const std::uint8_t* from = pixels.data() + y * screenWidth;
     for (std::size_t x = 0; x < screenWidth; ++x) {

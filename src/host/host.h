@@ -99,9 +99,9 @@ class Host {
 void convertFrame(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>& colours,
                   std::span<std::uint32_t> out);
 
-// The 320 x 200 colour numbers enlarged k times in each direction into
+// Whole rows of 320 colour numbers enlarged k times in each direction into
 // 0xAARRGGBB words: row r of the result starts at out[r * pitch] (pitch in
-// words, at least 320 k). `out` holds at least 200 k rows.
+// words, at least 320 k). `out` holds k rows for each row of `pixels`.
 void enlargeFrame(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>& colours, int k,
                   std::span<std::uint32_t> out, std::size_t pitch);
 

@@ -90,6 +90,9 @@ class Picture {
   bool squarePixels_;
   SDL_Texture* texture_ = nullptr;
   int k_ = 0;
+  // What the texture holds, so that only the rows that changed are redone.
+  std::vector<std::uint8_t> shown_;
+  std::array<Rgb, 4> shownColours_{};
 };
 
 // Real time in microseconds, from the machine's performance counter.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "host/sdl_parts.h"
 
@@ -28,6 +29,7 @@ SDL_Rect Picture::destination(int outW, int outH) const {
 bool Picture::makeTexture(int k) {
   if (texture_ != nullptr && k == k_) return true;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  shown_.clear();
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                screenWidth * k, screenHeight * k);
   k_ = k;
@@ -49,17 +51,41 @@ void Picture::show(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4
   // Past the renderer's largest texture, the largest it takes.
   while (!makeTexture(k) && k > 1) --k;
   if (texture_ == nullptr) return;
-  void* texels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
-  const auto pitchWords = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
-  enlargeFrame(pixels, colours, k,
-               std::span(static_cast<std::uint32_t*>(texels),
-                         pitchWords * screenHeight * static_cast<std::size_t>(k)),
-               pitchWords);
-  SDL_UnlockTexture(texture_);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // Only the rows that changed since the texture was last filled.
+  std::size_t first = 0;
+  std::size_t end = screenHeight;
+  if (shown_.size() == pixels.size() && shownColours_ == colours) {
+    while (first < end && std::equal(pixels.begin() + first * screenWidth,
+                                     pixels.begin() + (first + 1) * screenWidth,
+                                     shown_.begin() + first * screenWidth)) {
+      ++first;
+    }
+    while (end > first &&
+           std::equal(pixels.begin() + (end - 1) * screenWidth, pixels.begin() + end * screenWidth,
+                      shown_.begin() + (end - 1) * screenWidth)) {
+      --end;
+    }
+  }
+  if (first < end) {
+    const SDL_Rect rows{0, static_cast<int>(first) * k, screenWidth * k,
+                        static_cast<int>(end - first) * k};
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &rows, &texels, &pitch) != 0) return;
+    const auto pitchWords = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
+    enlargeFrame(pixels.subspan(first * screenWidth, (end - first) * screenWidth), colours, k,
+                 std::span(static_cast<std::uint32_t*>(texels),
+                           pitchWords * static_cast<std::size_t>(rows.h)),
+                 pitchWords);
+    SDL_UnlockTexture(texture_);
+    shown_.assign(pixels.begin(), pixels.end());
+    shownColours_ = colours;
+  }
+  // The letterbox, when there is one.
+  if (dest.w < outW || dest.h < outH) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
   SDL_RenderPresent(renderer_);
 }

@@ -74,5 +74,22 @@ TEST(EnlargeFrame, EachPixelBecomesAWholeSquareOfItsColour) {
   }
 }
 
+TEST(EnlargeFrame, AFewRowsFillOnlyTheirOwnRows) {
+  std::vector<std::uint8_t> rows(screenWidth * 3);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint8_t>(i / 3 % 4);
+  constexpr std::size_t k = 2;
+  constexpr std::size_t pitch = screenWidth * k;
+  std::vector<std::uint32_t> out(pitch * (3 * k + 1), 0xDEADBEEF);
+  enlargeFrame(rows, colours, static_cast<int>(k), std::span(out).first(pitch * 3 * k), pitch);
+  std::vector<std::uint32_t> flat(rows.size());
+  convertFrame(rows, colours, flat);
+  for (std::size_t r = 0; r < 3 * k; ++r) {
+    for (std::size_t c = 0; c < pitch; ++c) {
+      ASSERT_EQ(out[r * pitch + c], flat[r / k * screenWidth + c / k]) << r << " " << c;
+    }
+  }
+  for (std::size_t c = 0; c < pitch; ++c) ASSERT_EQ(out[3 * k * pitch + c], 0xDEADBEEFU);
+}
+
 }  // namespace
 }  // namespace zq::host

@@ -1,0 +1,72 @@
+/* Loaded with LD_PRELOAD into an SDL program for measuring it.
+
+   Times each SDL_RenderPresent and, at exit, writes one line per present to
+   $ZQ_PRESENT_LOG: the moment it began and how long it took, in
+   microseconds of the monotonic clock. The same probe in zq and in the
+   reference program measures both alike.
+
+   With $ZQ_PACE_AUDIO_US set, paces SDL's disk audio driver: its thread's
+   sleeps end on a fixed schedule of that many microseconds a buffer, so the
+   file's clock runs with real time instead of a few per cent fast. */
+
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <pthread.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+enum { most = 1 << 20 };
+static long long begins[most];
+static long long lengths[most];
+static int count;
+
+static long long nowUs(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000;
+}
+
+static void writeLog(void) {
+  const char* name = getenv("ZQ_PRESENT_LOG");
+  if (name == NULL) return;
+  FILE* f = fopen(name, "w");
+  if (f == NULL) return;
+  for (int i = 0; i < count; ++i) fprintf(f, "%lld %lld\n", begins[i], lengths[i]);
+  fclose(f);
+}
+
+void SDL_RenderPresent(void* renderer) {
+  static void (*real)(void*) = NULL;
+  if (real == NULL) {
+    *(void**)&real = dlsym(RTLD_NEXT, "SDL_RenderPresent");
+    atexit(writeLog);
+  }
+  long long start = nowUs();
+  real(renderer);
+  if (count < most) {
+    begins[count] = start;
+    lengths[count] = nowUs() - start;
+    ++count;
+  }
+}
+
+int nanosleep(const struct timespec* wanted, struct timespec* left) {
+  static int (*real)(const struct timespec*, struct timespec*) = NULL;
+  static __thread double nextNs = 0;
+  if (real == NULL) *(void**)&real = dlsym(RTLD_NEXT, "nanosleep");
+  const char* pace = getenv("ZQ_PACE_AUDIO_US");
+  char name[16] = "";
+  if (pace == NULL || pthread_getname_np(pthread_self(), name, sizeof name) != 0 ||
+      strncmp(name, "SDLAudio", 8) != 0) {
+    return real(wanted, left);
+  }
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  if (nextNs == 0) nextNs = (double)now.tv_sec * 1e9 + (double)now.tv_nsec;
+  nextNs += atof(pace) * 1000;
+  struct timespec until = {(time_t)(nextNs / 1e9), (long)(nextNs - (double)(time_t)(nextNs / 1e9) * 1e9)};
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, NULL);
+  return 0;
+}
