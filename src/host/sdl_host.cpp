@@ -151,7 +151,6 @@ class SdlHost final : public Host {
 
   void waitUntil(std::int64_t gameUs) override {
     pump(false);
-    const std::int64_t origin = originUs_;
     for (;;) {
       if (pause_.paused() && !quitPending_) {
         holdWhilePaused();
@@ -162,7 +161,12 @@ class SdlHost final : public Host {
         showTitle();
       }
       std::int64_t now = realUs();
+      const std::int64_t origin = originUs_;
       std::int64_t ahead = paceAhead(originUs_, gameUs, now, maxLagUs + drawnLagUs_);
+      if (originUs_ != origin && audioOpen_) {
+        audio_->setClockOrigin(originUs_);
+        audio_->writeOff(originUs_ - origin);
+      }
       if (ahead >= 0) drawnLagUs_ = 0;
       // The newest frame, once its moment has come: drawn while the game
       // is ahead of real time, or now and then however far behind it is.
@@ -190,10 +194,6 @@ class SdlHost final : public Host {
         // is waiting out a longer pause, which no key can shorten.
         if (pending_.size() != waiting && ahead < runAheadUs + 1'000) break;
       }
-    }
-    if (originUs_ != origin && audioOpen_) {
-      audio_->setClockOrigin(originUs_);
-      audio_->writeOff(originUs_ - origin);
     }
     gameUs_ = gameUs;
   }
