@@ -283,24 +283,27 @@ describe('the same game as the native build', {concurrency: true}, () => {
 
   test('a hidden page stops the game clock until it is shown again', async () => {
     const startUp = runNative(['--until', '2000']).picture;
-    const title = runNative(['--until', '8000']).picture;
-    const {context, page} = await openPage('?until=8000');
-    await waitForPicture(page, startUp, 'the start-up picture');
-    // The tab goes to the background, as the browser tells a page.
+    const native = runNative(['--until', '8000']);
+    const {context, page} = await openPage('?until=8000&soundlog=1');
+    // The tab goes to the background, as the browser tells a page, as soon
+    // as the game has started.
     const setHidden = (hidden) => page.evaluate((h) => {
       Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
       Object.defineProperty(document, 'visibilityState', {configurable: true,
         get: () => (h ? 'hidden' : 'visible')});
       document.dispatchEvent(new Event('visibilitychange'));
     }, hidden);
+    await page.waitForFunction(() => window.Module && window.Module.zqFrame);
     await setHidden(true);
     await page.waitForFunction(() => document.title === 'zq - paused');
-    // Longer than the start-up picture stands: the game has not gone on.
+    // Longer than the start-up picture stands (2.5 s) before its first tone.
     await page.waitForTimeout(3000);
-    assert.equal(differingPixels(await pagePicture(page), startUp), 0);
+    await waitForPicture(page, startUp, 'the start-up picture, held');
+    assert.deepEqual(await page.evaluate(() => window.zqSoundLog), []);
     await setHidden(false);
     assert.equal(await runEnds(page), 0);
-    assert.equal(differingPixels(await pagePicture(page), title), 0);
+    assert.equal(differingPixels(await pagePicture(page), native.picture), 0);
+    assert.deepEqual(await page.evaluate(() => window.zqSoundLog), native.sound);
     assert.equal(await page.title(), 'zq');
     await context.close();
   });
