@@ -183,18 +183,30 @@ mergeInto(LibraryManager.library, {
         zqWeb.soundContext = ctx;
         node.port.postMessage(['origin', zqWeb.originUs]);
         node.port.postMessage(['mute', zqWeb.muted]);
-        zqWeb.sendClock();
-        setInterval(zqWeb.sendClock, 2000);
+        zqWeb.readClock();
+        setInterval(zqWeb.readClock, 200);
         return zqWeb.paused ? ctx.suspend() : ctx.resume();
       }).catch(function(e) {
         console.warn('zq: no sound, playing silently: ' + e);
       });
     },
 
-    // Where the audio clock stands against the page's clock.
-    sendClock: function() {
+    // Where the audio clock stands against the page's clock. The audio
+    // clock as the page reads it lags now and then by up to a device
+    // buffer, never leads: the smallest of the last readings is the truest.
+    clockReadings: [],
+    readClock: function() {
       var ctx = zqWeb.soundContext;
-      zqWeb.sound.port.postMessage(['clock', performance.now() * 1000 - ctx.currentTime * 1e6]);
+      var readings = zqWeb.clockReadings;
+      readings.push(performance.now() * 1000 - ctx.currentTime * 1e6);
+      if (readings.length > 10) readings.shift();
+      if (readings.length === 1 || readings.length === 10 && zqWeb.clockTicks++ % 10 === 0) {
+        zqWeb.sendClock();
+      }
+    },
+    clockTicks: 0,
+    sendClock: function() {
+      zqWeb.sound.port.postMessage(['clock', Math.min.apply(null, zqWeb.clockReadings)]);
     },
 
     // Where the picture goes: as large as fits, in its shape, centred; the
@@ -405,7 +417,11 @@ mergeInto(LibraryManager.library, {
     if (zqWeb.paused) {
       ctx.suspend();
     } else {
-      ctx.resume().then(zqWeb.sendClock);
+      // The audio clock stood still: the readings before are no longer true.
+      ctx.resume().then(function() {
+        zqWeb.clockReadings = [];
+        zqWeb.readClock();
+      });
     }
   },
 
