@@ -270,6 +270,7 @@ describe('the same game as the native build', {concurrency: true}, () => {
       await page.keyboard.press(key);
       // Ctrl+Up turned the sound up, and the page's title says so for a while.
       if (key === 'Control+ArrowUp') assert.equal(await page.title(), 'zq - volume 60');
+      if (key === 'F10') assert.equal(await page.locator('#mute').textContent(), 'Unmute (F10)');
     }
     const taken = keys.map(([, line]) => line).filter((line) => line);
     await page.waitForFunction((n) => window.zqRecording.length > n, taken.length);
