@@ -339,6 +339,17 @@ mergeInto(LibraryManager.library, {
     Module.zqFrame = zqWeb.frame;
     window.addEventListener('keydown', zqWeb.keyDown);
     window.addEventListener('resize', zqWeb.redraw);
+    // The pixel density changes without a resize when the window moves to
+    // another screen.
+    var watchDensity = function() {
+      if (!window.matchMedia) return;
+      matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)').addEventListener(
+          'change', function() {
+            zqWeb.redraw();
+            watchDensity();
+          }, {once: true});
+    };
+    watchDensity();
     if (window.ResizeObserver && Module.canvas) {
       new ResizeObserver(zqWeb.redraw).observe(Module.canvas);
     }

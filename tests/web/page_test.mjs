@@ -345,6 +345,93 @@ describe('the same game as the native build', {concurrency: true}, () => {
         await context.close();
       });
 
+  test('the picture fills the page sharp and in proportion, letterboxed, at its pixel density',
+      async () => {
+        const title = runNative(['--until', '8000']).picture;
+        for (const [width, height, ratio] of [[1280, 800, 1], [800, 900, 2], [500, 1000, 1.5]]) {
+          const {context, page} = await openPage('', {viewport: {width, height},
+            deviceScaleFactor: ratio});
+          await waitForPicture(page, title, 'the title');
+          await page.waitForTimeout(100);  // a frame for the canvas to be drawn
+          const look = await page.evaluate(() => {
+            const canvas = document.getElementById('screen');
+            const ctx = canvas.getContext('2d');
+            const shown = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+            const frame = window.Module.zqFrame.getContext('2d').getImageData(0, 0, 320, 200).data;
+            // The picture as large as fits in the 4:3 shape, centred.
+            const fit = Math.min(canvas.width / 320, canvas.height / 240);
+            const w = Math.round(320 * fit);
+            const h = Math.round(240 * fit);
+            const x0 = Math.floor((canvas.width - w) / 2);
+            const y0 = Math.floor((canvas.height - h) / 2);
+            const at = (x, y) => shown.subarray((y * canvas.width + x) * 4, (y * canvas.width + x) * 4 + 3);
+            let blurred = 0;
+            for (let y = 0; y < 200; ++y) {
+              for (let x = 0; x < 320; ++x) {
+                const p = at(Math.floor(x0 + ((x + 0.5) * w) / 320), Math.floor(y0 + ((y + 0.5) * h) / 200));
+                const f = (y * 320 + x) * 4;
+                if (p[0] !== frame[f] || p[1] !== frame[f + 1] || p[2] !== frame[f + 2]) ++blurred;
+              }
+            }
+            // Between the centres of two neighbouring pixels of different
+            // colours at most one shown pixel is of neither colour: whole
+            // pixels, smoothed only at their edges.
+            const same = (a, b, o) => a[0] === b[o] && a[1] === b[o + 1] && a[2] === b[o + 2];
+            let soft = 0;
+            for (let y = 0; y < 200; ++y) {
+              for (let x = 0; x < 320; ++x) {
+                for (const [nx, ny] of [[x + 1, y], [x, y + 1]]) {
+                  if (nx >= 320 || ny >= 200) continue;
+                  const a = (y * 320 + x) * 4;
+                  const b = (ny * 320 + nx) * 4;
+                  if (same(frame.subarray(a, a + 3), frame, b)) continue;
+                  const cx = (u) => Math.floor(x0 + ((u + 0.5) * w) / 320);
+                  const cy = (v) => Math.floor(y0 + ((v + 0.5) * h) / 200);
+                  let between = 0;
+                  if (nx > x) {
+                    for (let px = cx(x); px <= cx(nx); ++px) {
+                      const c = at(px, cy(y));
+                      if (!same(c, frame, a) && !same(c, frame, b)) ++between;
+                    }
+                  } else {
+                    for (let py = cy(y); py <= cy(ny); ++py) {
+                      const c = at(cx(x), py);
+                      if (!same(c, frame, a) && !same(c, frame, b)) ++between;
+                    }
+                  }
+                  if (between > 1) ++soft;
+                }
+              }
+            }
+            // The letterbox, where there is one, is black.
+            let lit = 0;
+            for (let y = 0; y < canvas.height; y += 7) {
+              for (const x of [0, x0 - 1, x0 + w, canvas.width - 1]) {
+                if (x >= 0 && x < canvas.width && (x < x0 || x >= x0 + w) && at(x, y).some((c) => c)) {
+                  ++lit;
+                }
+              }
+            }
+            for (let x = 0; x < canvas.width; x += 7) {
+              for (const y of [0, y0 - 1, y0 + h, canvas.height - 1]) {
+                if (y >= 0 && y < canvas.height && (y < y0 || y >= y0 + h) && at(x, y).some((c) => c)) {
+                  ++lit;
+                }
+              }
+            }
+            return {width: canvas.width, cssWidth: canvas.clientWidth, height: canvas.height,
+              cssHeight: canvas.clientHeight, blurred, soft, lit};
+          });
+          const what = `${width} x ${height} at ${ratio}`;
+          assert.equal(look.width, Math.round(look.cssWidth * ratio), what);
+          assert.equal(look.height, Math.round(look.cssHeight * ratio), what);
+          assert.equal(look.blurred, 0, what);
+          assert.equal(look.soft, 0, what);
+          assert.equal(look.lit, 0, what);
+          await context.close();
+        }
+      });
+
   test('a damaged stored table stops the game with the native error, shown in the page',
       async () => {
         const damaged = Buffer.from('ANN\r\n 12x \r\n\x1a', 'latin1');
