@@ -1,8 +1,9 @@
 // One present of the window, picture and all, at the default window size
 // (960 x 720 on a 1280 x 1024 desktop), each frame wholly changed: the way
-// zq draws now, the same through SDL's software renderer, the way it drew
-// before (a whole-pixel pass into a render target, then the smoothed copy),
-// and the reference, a 320 x 200 texture streamed to a window of its size.
+// zq draws now (on the processor, into the window's surface), the other
+// way tried (one pass of the renderer), the way it drew before (a
+// whole-pixel pass into a render target, then the smoothed copy), and the
+// reference, a 320 x 200 texture streamed to a window of its size.
 // CPU time is the whole process's, the renderer's threads included. Needs
 // a display (Xvfb will do); without one they are skipped.
 
@@ -38,13 +39,18 @@ std::array<std::vector<std::uint8_t>, 2> frames() {
 }
 
 struct Window {
-  Window(benchmark::State& state, int w, int h, Uint32 flags = SDL_RENDERER_ACCELERATED) {
+  Window(benchmark::State& state, int w, int h, bool withRenderer = true) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       state.SkipWithError("no display");
       return;
     }
     window = SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
-    if (window != nullptr) renderer = SDL_CreateRenderer(window, -1, flags);
+    if (window == nullptr) {
+      state.SkipWithError("no window");
+      return;
+    }
+    if (!withRenderer) return;
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == nullptr) state.SkipWithError("no renderer");
   }
   ~Window() {
@@ -56,10 +62,12 @@ struct Window {
   SDL_Renderer* renderer = nullptr;
 };
 
+// As zq draws: the picture made on the processor into the window's own
+// surface (every row changed, the worst case).
 void presentPicture(benchmark::State& state) {
-  Window w(state, 960, 720);
-  if (w.renderer == nullptr) return;
-  zq::host::sdl::Picture picture(w.renderer, false);
+  Window w(state, 960, 720, false);
+  if (w.window == nullptr) return;
+  zq::host::sdl::WindowPicture picture(w.window, false);
   const auto f = frames();
   std::size_t n = 0;
   for (auto _ : state) picture.show(f[n++ % 2], colours);
@@ -70,16 +78,39 @@ BENCHMARK(presentPicture)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// What SDL's own software renderer makes of it, without OpenGL.
-void presentPictureSoftware(benchmark::State& state) {
-  Window w(state, 960, 720, SDL_RENDERER_SOFTWARE);
+// The other way tried: the frame enlarged by whole pixels on the processor
+// into a streaming texture, smoothed to its place in the renderer's one
+// pass (the rows that changed uploaded alone; here every row changes).
+void presentOnePass(benchmark::State& state) {
+  Window w(state, 960, 720);
   if (w.renderer == nullptr) return;
-  zq::host::sdl::Picture picture(w.renderer, false);
+  constexpr int k = 4;
+  SDL_Texture* big =
+      SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                        screenWidth * k, screenHeight * k);
+  SDL_SetTextureScaleMode(big, SDL_ScaleModeLinear);
   const auto f = frames();
+  std::vector<std::uint32_t> words(f[0].size());
+  const SDL_Rect dest{0, 0, 960, 720};
   std::size_t n = 0;
-  for (auto _ : state) picture.show(f[n++ % 2], colours);
+  for (auto _ : state) {
+    zq::host::convertFrame(f[n++ % 2], colours, words);
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(big, nullptr, &texels, &pitch) != 0) break;
+    for (int y = 0; y < screenHeight * k; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) +
+                                                   static_cast<std::ptrdiff_t>(y) * pitch);
+      const std::uint32_t* from = words.data() + static_cast<std::size_t>(y / k) * screenWidth;
+      for (int x = 0; x < screenWidth * k; ++x) row[x] = from[x / k];
+    }
+    SDL_UnlockTexture(big);
+    SDL_RenderCopy(w.renderer, big, nullptr, &dest);
+    SDL_RenderPresent(w.renderer);
+  }
+  SDL_DestroyTexture(big);
 }
-BENCHMARK(presentPictureSoftware)
+BENCHMARK(presentOnePass)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->Repetitions(5)

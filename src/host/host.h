@@ -99,12 +99,6 @@ class Host {
 void convertFrame(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>& colours,
                   std::span<std::uint32_t> out);
 
-// Whole rows of 320 colour numbers enlarged k times in each direction into
-// 0xAARRGGBB words: row r of the result starts at out[r * pitch] (pitch in
-// words, at least 320 k). `out` holds k rows for each row of `pixels`.
-void enlargeFrame(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>& colours, int k,
-                  std::span<std::uint32_t> out, std::size_t pitch);
-
 // Keeping the game clock in step with real time. The origin is the real
 // time (us) at which the game clock stood at 0. Returns how long real time
 // must still run before it reaches `gameUs` (negative: it is already past).

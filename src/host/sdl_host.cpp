@@ -76,7 +76,6 @@ class SdlHost final : public Host {
 
   ~SdlHost() override {
     picture_.reset();
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     audio_.reset();
     input_.reset();
@@ -110,14 +109,11 @@ class SdlHost final : public Host {
       return false;
     }
     SDL_SetWindowMinimumSize(window_, screenWidth, static_cast<int>(std::lround(shownHeight)));
-    // No waiting for the display's refresh: the game clock paces the frames.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) {
+    if (SDL_GetWindowSurface(window_) == nullptr) {
       error = SDL_GetError();
       return false;
     }
-    picture_ = std::make_unique<sdl::Picture>(renderer_, options_.squarePixels);
+    picture_ = std::make_unique<sdl::WindowPicture>(window_, options_.squarePixels);
     if (options_.fullscreen) toggleFullscreen();
     SDL_ShowWindow(window_);
     picture_->blank();
@@ -340,6 +336,7 @@ class SdlHost final : public Host {
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             event.window.event == SDL_WINDOWEVENT_RESTORED) {
+          picture_->invalidate();
           draw();
         }
         return;
@@ -408,8 +405,7 @@ class SdlHost final : public Host {
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  std::unique_ptr<sdl::Picture> picture_;
+  std::unique_ptr<sdl::WindowPicture> picture_;
   int savedW_ = 0;
   int savedH_ = 0;
   std::unique_ptr<sdl::Audio> audio_;

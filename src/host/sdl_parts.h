@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/picture_scale.h"
 
 namespace zq::host::sdl {
 
@@ -66,33 +67,30 @@ class Input {
   std::unique_ptr<Impl> impl_;
 };
 
-// The picture in the window: the 320 x 200 frame enlarged by whole pixels
-// on the processor into a streaming texture at least as large as its place
-// in the window, and brought there, smoothed, in the renderer's one pass,
-// in the 4:3 shape of the era's displays (or square pixels), letterboxed.
-class Picture {
+// The picture in the window's own surface, made on the processor: only
+// the rows a changed screen touches are made again and sent to the
+// display, so a frame costs little even where there is no graphics chip.
+class WindowPicture {
  public:
-  Picture(SDL_Renderer* renderer, bool squarePixels)
-      : renderer_(renderer), squarePixels_(squarePixels) {}
-  ~Picture();
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-  // Draws the frame and presents it.
+  WindowPicture(SDL_Window* window, bool squarePixels)
+      : window_(window), squarePixels_(squarePixels) {}
+  // Draws the frame and shows what changed.
   void show(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>& colours);
-  // Presents a black window.
+  // Shows a black window.
   void blank();
+  // The window lost what it showed: the next show() draws it all.
+  void invalidate() { surface_ = nullptr; }
 
  private:
   SDL_Rect destination(int outW, int outH) const;
-  bool makeTexture(int k);
 
-  SDL_Renderer* renderer_;
+  SDL_Window* window_;
   bool squarePixels_;
-  SDL_Texture* texture_ = nullptr;
-  int k_ = 0;
-  // What the texture holds, so that only the rows that changed are redone.
-  std::vector<std::uint8_t> shown_;
-  std::array<Rgb, 4> shownColours_{};
+  SDL_Surface* surface_ = nullptr;
+  int surfaceW_ = 0;
+  int surfaceH_ = 0;
+  PictureScale scale_;
+  std::vector<std::uint32_t> row_;
 };
 
 // Real time in microseconds, from the machine's performance counter.

@@ -49,47 +49,5 @@ TEST(ConvertFrame, AWholeScreenFollowsTheColourSelection) {
   }
 }
 
-TEST(EnlargeFrame, EachPixelBecomesAWholeSquareOfItsColour) {
-  std::vector<std::uint8_t> pixels(screenWidth * screenHeight);
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    pixels[i] = static_cast<std::uint8_t>((i * 7 + i / screenWidth) % 5);
-  }
-  std::vector<std::uint32_t> flat(pixels.size());
-  convertFrame(pixels, colours, flat);
-  for (int k : {1, 3, 4}) {
-    SCOPED_TRACE(k);
-    // A pitch wider than the picture: the words past each row stay untouched.
-    const std::size_t pitch = screenWidth * static_cast<std::size_t>(k) + 5;
-    std::vector<std::uint32_t> out(pitch * screenHeight * static_cast<std::size_t>(k), 0xDEADBEEF);
-    enlargeFrame(pixels, colours, k, out, pitch);
-    for (std::size_t r = 0; r < screenHeight * static_cast<std::size_t>(k); ++r) {
-      for (std::size_t c = 0; c < pitch; ++c) {
-        const std::uint32_t want = c < screenWidth * static_cast<std::size_t>(k)
-                                       ? flat[r / static_cast<std::size_t>(k) * screenWidth +
-                                              c / static_cast<std::size_t>(k)]
-                                       : 0xDEADBEEF;
-        ASSERT_EQ(out[r * pitch + c], want) << "row " << r << " column " << c;
-      }
-    }
-  }
-}
-
-TEST(EnlargeFrame, AFewRowsFillOnlyTheirOwnRows) {
-  std::vector<std::uint8_t> rows(screenWidth * 3);
-  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint8_t>(i / 3 % 4);
-  constexpr std::size_t k = 2;
-  constexpr std::size_t pitch = screenWidth * k;
-  std::vector<std::uint32_t> out(pitch * (3 * k + 1), 0xDEADBEEF);
-  enlargeFrame(rows, colours, static_cast<int>(k), std::span(out).first(pitch * 3 * k), pitch);
-  std::vector<std::uint32_t> flat(rows.size());
-  convertFrame(rows, colours, flat);
-  for (std::size_t r = 0; r < 3 * k; ++r) {
-    for (std::size_t c = 0; c < pitch; ++c) {
-      ASSERT_EQ(out[r * pitch + c], flat[r / k * screenWidth + c / k]) << r << " " << c;
-    }
-  }
-  for (std::size_t c = 0; c < pitch; ++c) ASSERT_EQ(out[3 * k * pitch + c], 0xDEADBEEFU);
-}
-
 }  // namespace
 }  // namespace zq::host

@@ -1,6 +1,7 @@
 /* Loaded with LD_PRELOAD into an SDL program for measuring it.
 
-   Times each SDL_RenderPresent and, at exit, writes one line per present to
+   Times each SDL_RenderPresent (or, for a window drawn through its own
+   surface, each update of it) and, at exit, writes one line per present to
    $ZQ_PRESENT_LOG: the moment it began and how long it took, in
    microseconds of the monotonic clock. The same probe in zq and in the
    reference program measures both alike.
@@ -52,6 +53,46 @@ void SDL_RenderPresent(void* renderer) {
   }
 }
 
+/* A window drawn through its own surface: a present runs from the program
+   taking the surface to its update reaching the display. */
+static long long surfaceTaken;
+
+void* SDL_GetWindowSurface(void* window) {
+  static void* (*real)(void*) = NULL;
+  if (real == NULL) *(void**)&real = dlsym(RTLD_NEXT, "SDL_GetWindowSurface");
+  surfaceTaken = nowUs();
+  return real(window);
+}
+
+static void noteSurfacePresent(void) {
+  static int registered = 0;
+  if (!registered) {
+    registered = 1;
+    atexit(writeLog);
+  }
+  if (count < most) {
+    begins[count] = surfaceTaken;
+    lengths[count] = nowUs() - surfaceTaken;
+    ++count;
+  }
+}
+
+int SDL_UpdateWindowSurface(void* window) {
+  static int (*real)(void*) = NULL;
+  if (real == NULL) *(void**)&real = dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
+  int result = real(window);
+  noteSurfacePresent();
+  return result;
+}
+
+int SDL_UpdateWindowSurfaceRects(void* window, const void* rects, int n) {
+  static int (*real)(void*, const void*, int) = NULL;
+  if (real == NULL) *(void**)&real = dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
+  int result = real(window, rects, n);
+  noteSurfacePresent();
+  return result;
+}
+
 int nanosleep(const struct timespec* wanted, struct timespec* left) {
   static int (*real)(const struct timespec*, struct timespec*) = NULL;
   static __thread double nextNs = 0;
@@ -66,7 +107,8 @@ int nanosleep(const struct timespec* wanted, struct timespec* left) {
   clock_gettime(CLOCK_MONOTONIC, &now);
   if (nextNs == 0) nextNs = (double)now.tv_sec * 1e9 + (double)now.tv_nsec;
   nextNs += atof(pace) * 1000;
-  struct timespec until = {(time_t)(nextNs / 1e9), (long)(nextNs - (double)(time_t)(nextNs / 1e9) * 1e9)};
+  struct timespec until = {(time_t)(nextNs / 1e9),
+                           (long)(nextNs - (double)(time_t)(nextNs / 1e9) * 1e9)};
   clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, NULL);
   return 0;
 }
