@@ -49,50 +49,79 @@ void PictureScale::resize(int w, int h) {
   smoothed_.assign(static_cast<std::size_t>(screenHeight) * static_cast<std::size_t>(w), 0);
 }
 
-std::array<int, 2> PictureScale::update(std::span<const std::uint8_t> pixels,
-                                        const std::array<Rgb, 4>& colours) {
-  std::size_t first = 0;
-  std::size_t end = screenHeight;
-  if (shown_.size() == pixels.size() && colours_ == colours) {
-    const auto same = [&](std::size_t y) {
-      return std::equal(pixels.begin() + static_cast<std::ptrdiff_t>(y * screenWidth),
-                        pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * screenWidth),
-                        shown_.begin() + static_cast<std::ptrdiff_t>(y * screenWidth));
-    };
-    while (first < end && same(first)) ++first;
-    while (end > first && same(end - 1)) --end;
+std::span<const PictureScale::Region> PictureScale::update(std::span<const std::uint8_t> pixels,
+                                                           const std::array<Rgb, 4>& colours) {
+  changed_.clear();
+  const bool all = shown_.size() != pixels.size() || colours_ != colours;
+  // Bands of changed screen rows, each with the columns that changed in
+  // it; rows this close together join one band.
+  constexpr std::size_t joinRows = 8;
+  struct Band {
+    std::size_t first, end, left, right;
+  };
+  std::array<Band, 8> bands{};
+  std::size_t count = 0;
+  for (std::size_t y = 0; y < screenHeight; ++y) {
+    std::size_t left = screenWidth;
+    std::size_t right = 0;
+    for (std::size_t x = 0; x < screenWidth; ++x) {
+      if (all || pixels[y * screenWidth + x] != shown_[y * screenWidth + x]) {
+        left = std::min(left, x);
+        right = x + 1;
+      }
+    }
+    if (right == 0) continue;
+    if (count > 0 && (y - bands[count - 1].end < joinRows || count == bands.size())) {
+      Band& b = bands[count - 1];
+      b.end = y + 1;
+      b.left = std::min(b.left, left);
+      b.right = std::max(b.right, right);
+    } else {
+      bands[count++] = Band{y, y + 1, left, right};
+    }
   }
-  if (first == end) return {0, 0};
   std::array<std::uint32_t, screenWidth> words{};
-  for (std::size_t y = first; y < end; ++y) {
-    convertFrame(pixels.subspan(y * screenWidth, screenWidth), colours, words);
-    std::uint32_t* out = smoothed_.data() + y * static_cast<std::size_t>(width_);
-    for (std::size_t x = 0; x < columns_.size(); ++x) {
-      const Tap& t = columns_[x];
-      out[x] =
-          blend(words[static_cast<std::size_t>(t.a)], words[static_cast<std::size_t>(t.b)], t.w) &
-          0xFFFFFFU;
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t y = bands[i].first; y < bands[i].end; ++y) {
+      convertFrame(pixels.subspan(y * screenWidth, screenWidth), colours, words);
+      std::uint32_t* out = smoothed_.data() + y * static_cast<std::size_t>(width_);
+      for (std::size_t x = 0; x < columns_.size(); ++x) {
+        const Tap& t = columns_[x];
+        out[x] =
+            blend(words[static_cast<std::size_t>(t.a)], words[static_cast<std::size_t>(t.b)], t.w);
+      }
     }
   }
   shown_.assign(pixels.begin(), pixels.end());
   colours_ = colours;
-  // The place's rows that sample a changed screen row: the taps only grow.
-  int lo = 0;
-  while (lo < height_ && static_cast<std::size_t>(rows_[static_cast<std::size_t>(lo)].b) < first)
-    ++lo;
-  int hi = height_;
-  while (hi > lo && static_cast<std::size_t>(rows_[static_cast<std::size_t>(hi - 1)].a) >= end)
-    --hi;
-  return {lo, hi};
+  // The place's rows and columns that sample a changed screen pixel: the
+  // taps only grow along the place.
+  const auto span = [](const std::vector<Tap>& taps, std::size_t from, std::size_t to) {
+    const int n = static_cast<int>(taps.size());
+    int lo = 0;
+    while (lo < n && static_cast<std::size_t>(taps[static_cast<std::size_t>(lo)].b) < from) ++lo;
+    int hi = n;
+    while (hi > lo && static_cast<std::size_t>(taps[static_cast<std::size_t>(hi - 1)].a) >= to) {
+      --hi;
+    }
+    return std::array<int, 2>{lo, hi};
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::array<int, 2> xs = span(columns_, bands[i].left, bands[i].right);
+    const std::array<int, 2> ys = span(rows_, bands[i].first, bands[i].end);
+    changed_.push_back(Region{xs[0], xs[1], ys[0], ys[1]});
+  }
+  return changed_;
 }
 
-void PictureScale::row(int y, std::span<std::uint32_t> out) const {
+void PictureScale::row(int y, int x0, std::span<std::uint32_t> out) const {
   const Tap& t = rows_[static_cast<std::size_t>(y)];
+  const std::size_t w = static_cast<std::size_t>(width_);
   const std::uint32_t* a =
-      smoothed_.data() + static_cast<std::size_t>(t.a) * static_cast<std::size_t>(width_);
+      smoothed_.data() + static_cast<std::size_t>(t.a) * w + static_cast<std::size_t>(x0);
   const std::uint32_t* b =
-      smoothed_.data() + static_cast<std::size_t>(t.b) * static_cast<std::size_t>(width_);
-  const std::size_t n = std::min(out.size(), static_cast<std::size_t>(width_));
+      smoothed_.data() + static_cast<std::size_t>(t.b) * w + static_cast<std::size_t>(x0);
+  const std::size_t n = std::min(out.size(), w - static_cast<std::size_t>(x0));
   if (t.w == 0) {
     std::copy(a, a + n, out.begin());
     return;

@@ -2,8 +2,8 @@
 // The 320 x 200 screen brought to its place in the window on the
 // processor: enlarged by whole pixels to at least the place's size, then
 // smoothed down to it (bilinear, as a renderer's linear filter does), so
-// that no row comes out thicker than its neighbour. Only the rows of the
-// place that a changed screen row touches are made again.
+// that no row comes out thicker than its neighbour. Only the part of the
+// place that a changed screen pixel touches is made again.
 
 #include <array>
 #include <cstdint>
@@ -21,12 +21,22 @@ class PictureScale {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // Takes a new screen; returns the range [first, end) of the place's rows
-  // that changed (all of them after a resize or a change of colours).
-  std::array<int, 2> update(std::span<const std::uint8_t> pixels,
-                            const std::array<Rgb, 4>& colours);
-  // Row y of the place as 0x00RRGGBB words.
-  void row(int y, std::span<std::uint32_t> out) const;
+  // The part of the place that changed: columns [x0, x1), rows [y0, y1).
+  struct Region {
+    int x0 = 0;
+    int x1 = 0;
+    int y0 = 0;
+    int y1 = 0;
+    bool empty() const { return x0 == x1 || y0 == y1; }
+    bool operator==(const Region&) const = default;
+  };
+  // Takes a new screen; returns the parts of the place that changed, one
+  // for each band of changed screen rows (all of it after a resize or a
+  // change of colours), valid until the next update.
+  std::span<const Region> update(std::span<const std::uint8_t> pixels,
+                                 const std::array<Rgb, 4>& colours);
+  // Columns [x0, x0 + out.size()) of row y of the place, as 0x00RRGGBB.
+  void row(int y, int x0, std::span<std::uint32_t> out) const;
 
  private:
   struct Tap {
@@ -43,6 +53,7 @@ class PictureScale {
   std::vector<std::uint8_t> shown_;
   std::array<Rgb, 4> colours_{};
   std::vector<std::uint32_t> smoothed_;  // each screen row, smoothed across
+  std::vector<Region> changed_;
 };
 
 }  // namespace zq::host

@@ -109,6 +109,13 @@ class SdlHost final : public Host {
       return false;
     }
     SDL_SetWindowMinimumSize(window_, screenWidth, static_cast<int>(std::lround(shownHeight)));
+    // On X11 the surface goes to the display as shared memory, the changed
+    // parts alone; SDL would otherwise put it through a texture and redraw
+    // the whole window for each change. A player's SDL_FRAMEBUFFER_ACCELERATION
+    // still decides.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (SDL_GetWindowSurface(window_) == nullptr) {
       error = SDL_GetError();
       return false;

@@ -68,7 +68,7 @@ class Input {
 };
 
 // The picture in the window's own surface, made on the processor: only
-// the rows a changed screen touches are made again and sent to the
+// the part a changed screen touches is made again and sent to the
 // display, so a frame costs little even where there is no graphics chip.
 class WindowPicture {
  public:
@@ -91,6 +91,7 @@ class WindowPicture {
   int surfaceH_ = 0;
   PictureScale scale_;
   std::vector<std::uint32_t> row_;
+  std::vector<SDL_Rect> rects_;
 };
 
 // Real time in microseconds, from the machine's performance counter.

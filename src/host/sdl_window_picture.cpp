@@ -38,35 +38,41 @@ void WindowPicture::show(std::span<const std::uint8_t> pixels, const std::array<
     scale_.resize(dest.w, dest.h);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   }
-  std::array<int, 2> rows = scale_.update(pixels, colours);
-  if (whole) rows = {0, dest.h};
-  if (rows[0] == rows[1]) return;
+  std::span<const PictureScale::Region> parts = scale_.update(pixels, colours);
+  const PictureScale::Region all{0, dest.w, 0, dest.h};
+  if (whole) parts = std::span(&all, 1);
+  if (parts.empty()) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   const SDL_PixelFormat& f = *surface->format;
-  row_.resize(static_cast<std::size_t>(dest.w));
-  for (int y = rows[0]; y < rows[1]; ++y) {
-    scale_.row(y, row_);
-    auto* out = static_cast<std::uint8_t*>(surface->pixels) +
-                static_cast<std::ptrdiff_t>(dest.y + y) * surface->pitch +
-                static_cast<std::ptrdiff_t>(dest.x) * f.BytesPerPixel;
-    if (f.BytesPerPixel == 4 && f.Rshift == 16 && f.Gshift == 8 && f.Bshift == 0) {
-      // The usual layout: the words as they are, opaque.
-      for (std::size_t x = 0; x < row_.size(); ++x) row_[x] |= f.Amask;
-      std::memcpy(out, row_.data(), row_.size() * 4);
-    } else {
-      for (std::size_t x = 0; x < row_.size(); ++x) {
-        const Uint32 p = SDL_MapRGB(&f, static_cast<Uint8>(row_[x] >> 16U),
-                                    static_cast<Uint8>(row_[x] >> 8U), static_cast<Uint8>(row_[x]));
-        std::memcpy(out + x * f.BytesPerPixel, &p, f.BytesPerPixel);
+  rects_.clear();
+  for (const PictureScale::Region& part : parts) {
+    row_.resize(static_cast<std::size_t>(part.x1 - part.x0));
+    for (int y = part.y0; y < part.y1; ++y) {
+      scale_.row(y, part.x0, row_);
+      auto* out = static_cast<std::uint8_t*>(surface->pixels) +
+                  static_cast<std::ptrdiff_t>(dest.y + y) * surface->pitch +
+                  static_cast<std::ptrdiff_t>(dest.x + part.x0) * f.BytesPerPixel;
+      if (f.BytesPerPixel == 4 && f.Rshift == 16 && f.Gshift == 8 && f.Bshift == 0) {
+        // The usual layout: the words as they are, opaque.
+        for (std::uint32_t& w : row_) w |= f.Amask;
+        std::memcpy(out, row_.data(), row_.size() * 4);
+      } else {
+        for (std::size_t x = 0; x < row_.size(); ++x) {
+          const Uint32 p =
+              SDL_MapRGB(&f, static_cast<Uint8>(row_[x] >> 16U), static_cast<Uint8>(row_[x] >> 8U),
+                         static_cast<Uint8>(row_[x]));
+          std::memcpy(out + x * f.BytesPerPixel, &p, f.BytesPerPixel);
+        }
       }
     }
+    rects_.push_back(
+        SDL_Rect{dest.x + part.x0, dest.y + part.y0, part.x1 - part.x0, part.y1 - part.y0});
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (whole) {
     SDL_UpdateWindowSurface(window_);
   } else {
-    const SDL_Rect changed{dest.x, dest.y + rows[0], dest.w, rows[1] - rows[0]};
-    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
 }
 

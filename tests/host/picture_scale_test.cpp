@@ -24,7 +24,7 @@ std::vector<std::uint32_t> picture(const PictureScale& s) {
   std::vector<std::uint32_t> all;
   std::vector<std::uint32_t> row(static_cast<std::size_t>(s.width()));
   for (int y = 0; y < s.height(); ++y) {
-    s.row(y, row);
+    s.row(y, 0, row);
     all.insert(all.end(), row.begin(), row.end());
   }
   return all;
@@ -38,7 +38,9 @@ TEST(PictureScale, AWholeMultipleIsTheEnlargedScreenPixelForPixel) {
   const std::vector<std::uint8_t> p = pattern(0);
   PictureScale s;
   s.resize(640, 400);
-  EXPECT_EQ(s.update(p, colours), (std::array<int, 2>{0, 400}));
+  const auto all = s.update(p, colours);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0], (PictureScale::Region{0, 640, 0, 400}));
   const std::vector<std::uint32_t> got = picture(s);
   for (int y = 0; y < 400; ++y) {
     for (int x = 0; x < 640; ++x) {
@@ -70,7 +72,7 @@ TEST(PictureScale, SmoothingBlendsOnlyNeighboursAndKeepsAPlainScreenPlain) {
   EXPECT_GT(pure, 960 * 720 / 2);
 }
 
-TEST(PictureScale, RedoingTheChangedRowsGivesThePictureMadeWhole) {
+TEST(PictureScale, RedoingTheChangedPartGivesThePictureMadeWhole) {
   struct Case {
     int w;
     int h;
@@ -79,27 +81,42 @@ TEST(PictureScale, RedoingTheChangedRowsGivesThePictureMadeWhole) {
     SCOPED_TRACE(c.w);
     std::vector<std::uint8_t> before = pattern(1);
     std::vector<std::uint8_t> after = before;
+    // A change near the top and one near the bottom, as when the title is
+    // written while the snake hops.
     for (int x = 100; x < 140; ++x) {
       after[static_cast<std::size_t>(77 * screenWidth + x)] ^= 1;
       after[static_cast<std::size_t>(80 * screenWidth + x)] ^= 2;
     }
+    for (int x = 10; x < 20; ++x) after[static_cast<std::size_t>(190 * screenWidth + x)] ^= 3;
     PictureScale partial;
     partial.resize(c.w, c.h);
     partial.update(before, colours);
-    const std::array<int, 2> rows = partial.update(after, colours);
+    const std::vector<PictureScale::Region> parts = [&] {
+      const auto p = partial.update(after, colours);
+      return std::vector<PictureScale::Region>(p.begin(), p.end());
+    }();
     PictureScale whole;
     whole.resize(c.w, c.h);
     whole.update(after, colours);
     EXPECT_EQ(picture(partial), picture(whole));
-    // Only the rows about screen rows 77 to 80 were redone.
+    // Two parts redone: about screen rows 77 to 80, columns 100 to 139, and
+    // about row 190, columns 10 to 19.
     const double perRow = c.h / 200.0;
-    EXPECT_GE(rows[0], static_cast<int>(77 * perRow) - 2);
-    EXPECT_LE(rows[1], static_cast<int>(81 * perRow) + 2);
-    EXPECT_LT(rows[0], rows[1]);
-    EXPECT_EQ(partial.update(after, colours), (std::array<int, 2>{0, 0})) << "nothing changed";
+    const double perColumn = c.w / 320.0;
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_GE(parts[0].y0, static_cast<int>(77 * perRow) - 2);
+    EXPECT_LE(parts[0].y1, static_cast<int>(81 * perRow) + 2);
+    EXPECT_GE(parts[0].x0, static_cast<int>(100 * perColumn) - 2);
+    EXPECT_LE(parts[0].x1, static_cast<int>(140 * perColumn) + 2);
+    EXPECT_GE(parts[1].y0, static_cast<int>(190 * perRow) - 2);
+    EXPECT_LE(parts[1].x1, static_cast<int>(20 * perColumn) + 2);
+    for (const auto& p : parts) EXPECT_FALSE(p.empty());
+    EXPECT_TRUE(partial.update(after, colours).empty()) << "nothing changed";
     std::array<Rgb, 4> other = colours;
     other[1] = Rgb{1, 2, 3};
-    EXPECT_EQ(partial.update(after, other), (std::array<int, 2>{0, c.h})) << "new colours";
+    const auto recoloured = partial.update(after, other);
+    ASSERT_EQ(recoloured.size(), 1u);
+    EXPECT_EQ(recoloured[0], (PictureScale::Region{0, c.w, 0, c.h})) << "new colours";
   }
 }
 
