@@ -183,8 +183,14 @@ mergeInto(LibraryManager.library, {
         zqWeb.soundContext = ctx;
         node.port.postMessage(['origin', zqWeb.originUs]);
         node.port.postMessage(['mute', zqWeb.muted]);
+        // Ten quick readings first, for a good mapping by the first notes.
+        var quick = setInterval(function() {
+          zqWeb.readClock();
+          if (zqWeb.clockReadings.length < 10) return;
+          clearInterval(quick);
+          setInterval(zqWeb.readClock, 200);
+        }, 20);
         zqWeb.readClock();
-        setInterval(zqWeb.readClock, 200);
         return zqWeb.paused ? ctx.suspend() : ctx.resume();
       }).catch(function(e) {
         console.warn('zq: no sound, playing silently: ' + e);
@@ -198,7 +204,15 @@ mergeInto(LibraryManager.library, {
     readClock: function() {
       var ctx = zqWeb.soundContext;
       var readings = zqWeb.clockReadings;
-      readings.push(performance.now() * 1000 - ctx.currentTime * 1e6);
+      // A paired reading where the browser has one: the moment a sample is
+      // heard, less the output's latency, is the moment it is made.
+      var paired = ctx.getOutputTimestamp ? ctx.getOutputTimestamp() : null;
+      if (paired && paired.performanceTime > 0) {
+        readings.push(paired.performanceTime * 1000 - paired.contextTime * 1e6 -
+            (ctx.outputLatency || 0) * 1e6);
+      } else {
+        readings.push(performance.now() * 1000 - ctx.currentTime * 1e6);
+      }
       if (readings.length > 10) readings.shift();
       if (readings.length === 1 || readings.length === 10 && zqWeb.clockTicks++ % 10 === 0) {
         zqWeb.sendClock();
