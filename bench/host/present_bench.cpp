@@ -65,6 +65,8 @@ struct Window {
 // As zq draws: the picture made on the processor into the window's own
 // surface (every row changed, the worst case).
 void presentPicture(benchmark::State& state) {
+  // As the window sets it on X11: the surface sent as shared memory.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Window w(state, 960, 720, false);
   if (w.window == nullptr) return;
   zq::host::sdl::WindowPicture picture(w.window, false);
