@@ -9,4 +9,4 @@ export ZQ_NATIVE="$(realpath "$1")"
 export ZQ_PAGE_DIR="$(realpath "$2")"
 cd tests/web
 [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --loglevel=error
-exec node --test --test-reporter=spec page_test.mjs
+exec node --test page_test.mjs
