@@ -1,38 +1,18 @@
 // Any bytes as "ZQ.SCO": the names and scores are read as at start-up, and
 // a damaged file gives a numbered error, never a crash.
 
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "score_file_input.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/machine.h"
 
-namespace {
-
-const std::filesystem::path& folder() {
-  static const std::filesystem::path path = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zq-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  {
-    std::ofstream out(folder() / "ZQ.SCO", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
   zq::services::Machine m;
-  m.files.folder = folder();
+  m.files.folder = scoreFileFolder(data, size);
   try {
     zq::services::fileOpenInput(m, "ZQ.SCO");
     for (int i = 0; i < 5; ++i) {

@@ -2,16 +2,13 @@
 // short and printable, whatever the bytes, so that it fits a message box and
 // a terminal shows it as it is.
 
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "play/game.h"
+#include "score_file_input.h"
 #include "scores/scores.h"
 #include "services/errors.h"
 
@@ -20,24 +17,11 @@ namespace {
 // The file's name and line, the longest wording and a shown field.
 constexpr std::size_t longestMessage = 120;
 
-const std::filesystem::path& folder() {
-  static const std::filesystem::path path = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zq-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return path;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  {
-    std::ofstream out(folder() / zq::scores::scoreFileName, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
   auto g = std::make_unique<zq::Game>();
-  g->m.files.folder = folder();
+  g->m.files.folder = scoreFileFolder(data, size);
   try {
     zq::scores::loadHighScores(*g);
   } catch (const zq::services::ServiceError& e) {

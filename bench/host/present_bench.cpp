@@ -62,6 +62,15 @@ struct Window {
   SDL_Renderer* renderer = nullptr;
 };
 
+// Every present is timed alike: milliseconds, the process's CPU time (the
+// display's own threads count), medians of five runs.
+void asPresents(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime()
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true);
+}
+
 // As zq draws: the picture made on the processor into the window's own
 // surface (every row changed, the worst case).
 void presentPicture(benchmark::State& state) {
@@ -74,11 +83,7 @@ void presentPicture(benchmark::State& state) {
   std::size_t n = 0;
   for (auto _ : state) picture.show(f[n++ % 2], colours);
 }
-BENCHMARK(presentPicture)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(presentPicture)->Apply(asPresents);
 
 // The other way tried: the frame enlarged by whole pixels on the processor
 // into a streaming texture, smoothed to its place in the renderer's one
@@ -112,11 +117,7 @@ void presentOnePass(benchmark::State& state) {
   }
   SDL_DestroyTexture(big);
 }
-BENCHMARK(presentOnePass)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(presentOnePass)->Apply(asPresents);
 
 // As the window drew before: the frame uploaded at 320 x 200, blown up by
 // whole pixels in a render-target pass, then smoothed to its place.
@@ -147,11 +148,7 @@ void presentThroughRenderTarget(benchmark::State& state) {
   SDL_DestroyTexture(scaled);
   SDL_DestroyTexture(frame);
 }
-BENCHMARK(presentThroughRenderTarget)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(presentThroughRenderTarget)->Apply(asPresents);
 
 // The reference: 320 x 200 streamed to a window of that size.
 void presentReference(benchmark::State& state) {
@@ -171,10 +168,6 @@ void presentReference(benchmark::State& state) {
   }
   SDL_DestroyTexture(frame);
 }
-BENCHMARK(presentReference)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(presentReference)->Apply(asPresents);
 
 }  // namespace

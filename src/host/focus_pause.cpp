@@ -2,7 +2,7 @@
 
 namespace zq::host {
 
-void FocusPause::change(WindowChange c, std::int64_t realUs) {
+bool FocusPause::change(WindowChange c, std::int64_t realUs) {
   const bool before = paused();
   switch (c) {
     case WindowChange::focusGained:
@@ -22,6 +22,7 @@ void FocusPause::change(WindowChange c, std::int64_t realUs) {
   }
   if (!before && paused()) pausedSinceUs_ = realUs;
   if (before && !paused()) pendingUs_ += realUs - pausedSinceUs_;
+  return before != paused();
 }
 
 std::int64_t FocusPause::takePausedUs(std::int64_t realUs) {

@@ -15,8 +15,9 @@ class FocusPause {
  public:
   explicit FocusPause(bool enabled) : enabled_(enabled) {}
 
-  // A window event at real time `realUs`.
-  void change(WindowChange c, std::int64_t realUs);
+  // A window event at real time `realUs`; true when it paused the game or
+  // let it go on.
+  bool change(WindowChange c, std::int64_t realUs);
   bool paused() const { return enabled_ && (minimised_ || away_); }
   // Real time spent paused that the clock has not yet been told of, as far
   // as `realUs`; the origin of the game clock moves on by it.

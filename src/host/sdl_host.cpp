@@ -270,10 +270,8 @@ class SdlHost final : public Host {
   }
 
   void windowChange(WindowChange change) {
-    const bool before = pause_.paused();
     const std::int64_t now = realUs();
-    pause_.change(change, now);
-    if (pause_.paused() == before) return;
+    if (!pause_.change(change, now)) return;
     if (!pause_.paused()) {
       originUs_ += pause_.takePausedUs(now);
       if (audioOpen_) audio_->setClockOrigin(originUs_);

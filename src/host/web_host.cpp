@@ -132,10 +132,8 @@ class WebHost final : public Host {
   }
 
   void windowChange(WindowChange change) {
-    const bool before = pause_.paused();
     const std::int64_t now = realUs();
-    pause_.change(change, now);
-    if (pause_.paused() == before) return;
+    if (!pause_.change(change, now)) return;
     if (!pause_.paused()) moveOrigin(originUs_ + pause_.takePausedUs(now));
     zq_web_paused(pause_.paused() ? 1 : 0);
   }

@@ -43,12 +43,14 @@ TEST(FocusPause, PausesOnlyWhenAWindowThatHadTheFocusLosesItOrIsMinimised) {
 
 TEST(FocusPause, TheTimeAwayIsTakenOnceWhileAndAfterItLasts) {
   FocusPause pause(true);
-  pause.change(focusGained, 1'000);
+  EXPECT_FALSE(pause.change(focusGained, 1'000));
   EXPECT_EQ(pause.takePausedUs(5'000), 0);
-  pause.change(focusLost, 10'000);
+  EXPECT_TRUE(pause.change(focusLost, 10'000));
+  EXPECT_FALSE(pause.change(minimised, 11'000));  // already paused
+  EXPECT_FALSE(pause.change(restored, 11'500));   // still away
   EXPECT_EQ(pause.takePausedUs(12'000), 2'000);
   EXPECT_EQ(pause.takePausedUs(12'500), 500);
-  pause.change(focusGained, 20'000);
+  EXPECT_TRUE(pause.change(focusGained, 20'000));
   EXPECT_EQ(pause.takePausedUs(30'000), 7'500);
   EXPECT_EQ(pause.takePausedUs(40'000), 0);
   // Two pauses before anything is taken count together.
