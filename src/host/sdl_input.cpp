@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/base_folders.h"
 #include "host/sdl_parts.h"
 
 namespace zq::host::sdl {
@@ -294,12 +295,9 @@ Input::Input() : impl_(std::make_unique<Impl>()) {}
 Input::~Input() = default;
 
 std::string controllerMappingFile() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/')
-    return std::string(config) + "/zq/gamecontrollerdb.txt";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') return "";
-  return std::string(home) + "/.config/zq/gamecontrollerdb.txt";
+  const std::filesystem::path config = baseFolder("XDG_CONFIG_HOME", ".config");
+  if (config.empty()) return "";
+  return (config / "zq/gamecontrollerdb.txt").string();
 }
 
 void Input::open() {

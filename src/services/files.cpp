@@ -12,6 +12,7 @@
 #include <iostream>
 #include <utility>
 
+#include "host/base_folders.h"
 #include "services/errors.h"
 #include "services/machine.h"
 #include "services/replace.h"
@@ -136,14 +137,12 @@ bool parseDecimal(std::string_view field, double& value) {
 }  // namespace
 
 std::filesystem::path userDataFolder() {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome != nullptr && dataHome[0] == '/') return std::filesystem::path(dataHome) / "zq";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
+  const std::filesystem::path data = host::baseFolder("XDG_DATA_HOME", ".local/share");
+  if (data.empty()) {
     fail(errorFileAccess,
          "no folder of your own for the scores: neither XDG_DATA_HOME nor HOME names one");
   }
-  return std::filesystem::path(home) / ".local/share/zq";
+  return data / "zq";
 }
 
 void useFolder(Machine& m, const std::filesystem::path& folder) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/base_folders.h"
 #include "services/replace.h"
 #include "services/screen.h"
 
@@ -144,13 +145,9 @@ std::filesystem::path userDirValue(std::string_view value, const char* home) {
 
 std::filesystem::path picturesFolder() {
   const char* home = std::getenv("HOME");
-  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::filesystem::path config = host::baseFolder("XDG_CONFIG_HOME", ".config");
   std::filesystem::path file;
-  if (config != nullptr && config[0] == '/') {
-    file = std::filesystem::path(config) / "user-dirs.dirs";
-  } else if (home != nullptr && home[0] == '/') {
-    file = std::filesystem::path(home) / ".config/user-dirs.dirs";
-  }
+  if (!config.empty()) file = config / "user-dirs.dirs";
   std::filesystem::path folder;
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);) {
