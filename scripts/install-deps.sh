@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the game needs: to build and test it (no
 # argument), to build it alone (--play), to build and check its Debian
-# package and its installation (--package), or to build, serve and test the
-# web edition (--web). Prints nothing when everything is there.
+# package and its installation (--package), to build, serve and test the
+# web edition (--web), or to check the code's form and build the fuzz
+# targets (--check). Prints nothing when everything is there.
 set -euo pipefail
 game=(build-essential cmake pkg-config libsdl2-dev)
 case "${1:-}" in
@@ -14,10 +15,11 @@ case "${1:-}" in
     command -v node >/dev/null || packages+=(nodejs)
     command -v npm >/dev/null || packages+=(npm)
     ;;
+  --check) packages=("${game[@]}" clang clang-format clang-tidy libclang-rt-14-dev) ;;
   # The install test checks the menu entry, the metainfo and the manual page.
   "") packages=("${game[@]}" libpng-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
                 desktop-file-utils appstream mandoc) ;;
-  *) echo "usage: $0 [--play|--package|--web]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--play|--package|--web|--check]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do
@@ -27,5 +29,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  # Another installation running at the same time is waited for.
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
+    "${missing[@]}"
 fi

@@ -25,6 +25,11 @@ struct RoundRow {
 };
 
 inline constexpr int tileCount = 28;
+
+// A piece standing on a tile (QUIB, the snake, the fruit) has its picture's
+// corner this far left of and above the top vertex of the tile's cube.
+inline constexpr int pieceLeftOfTile = 15;
+inline constexpr int pieceAboveTile = 17;
 inline constexpr int roundRows = 6;
 
 using Tiles = std::array<Tile, tileCount + 1>;           // index 0 is "no tile"

@@ -30,7 +30,7 @@ class ToneRenderer {
   // makes one sample, one sound unit, one step of the game's sound time and
   // one microsecond, so every start and length is exact.
   static constexpr std::int64_t timePerSample = 7'457'375;
-  static constexpr std::int64_t timePerUnit = 2048 * 300'000;
+  static constexpr std::int64_t timePerUnit = std::int64_t{2048} * 300'000;
   static constexpr std::int64_t timePerSoundTime = 6;
   static constexpr std::int64_t timePerUs = 357'954;
   static constexpr float amplitude = 0.5f;

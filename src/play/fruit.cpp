@@ -10,8 +10,8 @@ namespace zq::play {
 void fruitStart(Game& g) {
   GameState& s = g.state;
   s.fruitTile = 1;
-  s.fruitX = g.tiles[1].x - 15;
-  s.fruitY = g.tiles[1].y - 17;
+  s.fruitX = g.tiles[1].x - board::pieceLeftOfTile;
+  s.fruitY = g.tiles[1].y - board::pieceAboveTile;
   services::placeImage(g.m, s.fruitX, s.fruitY, g.fruitImage);
 }
 

@@ -61,8 +61,8 @@ void enterSnake(Game& g) {
   GameState& s = g.state;
   const board::Tile& entry = g.tiles[snakeEntryTile];
   s.snakeTile = snakeEntryTile;
-  s.snakeX = entry.x - 15;
-  s.snakeY = entry.y - 17;
+  s.snakeX = entry.x - board::pieceLeftOfTile;
+  s.snakeY = entry.y - board::pieceAboveTile;
   services::placeImage(g.m, waitingSnakeX, waitingSnakeY, g.snakeImage);
   services::placeImage(g.m, s.snakeX, s.snakeY, g.snakeImage);
   s.lastSnakeMove = s.passCount;
@@ -149,8 +149,8 @@ bool setUpPlay(Game& g) {
   if (s.playersLeft == 0) return false;
   board::drawBoard(g);
   const board::Tile& apex = g.tiles[1];
-  s.heroX = apex.x - 15;
-  s.heroY = apex.y - 17;
+  s.heroX = apex.x - board::pieceLeftOfTile;
+  s.heroY = apex.y - board::pieceAboveTile;
   s.heroTile = 1;
   s.snakeTile = 0;
   s.fruitTile = 0;

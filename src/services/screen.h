@@ -60,12 +60,13 @@ class SpriteImage {
 };
 
 struct Screen {
-  std::array<std::uint8_t, screenWidth * screenHeight> pixels{};  // row-major colour numbers 0..3
-  int background = 0;                                             // 0..15
-  int palette = 1;                                                // 0 or 1
-  int cursorRow = 1;                                              // 1..25
-  int cursorColumn = 1;                                           // 1..40
-  int lastX = 160;                                                // the last point, unclipped
+  std::array<std::uint8_t, std::size_t{screenWidth} * screenHeight>
+      pixels{};          // row-major colour numbers 0..3
+  int background = 0;    // 0..15
+  int palette = 1;       // 0 or 1
+  int cursorRow = 1;     // 1..25
+  int cursorColumn = 1;  // 1..40
+  int lastX = 160;       // the last point, unclipped
   int lastY = 100;
   int drawColour = 3;
   bool changed = true;  // pixels or colours changed since last presented

@@ -88,7 +88,9 @@ std::vector<std::uint8_t> screenshotPng(const Screen& screen) {
   std::vector<std::uint8_t> rows(imageBytes, 0);  // each row's filter byte stays 0: none
   for (int y = 0; y < screenHeight; ++y) {
     for (int x = 0; x < screenWidth; ++x) {
-      const std::uint8_t p = screen.pixels[static_cast<std::size_t>(y * screenWidth + x)] & 3U;
+      const std::uint8_t p =
+          screen.pixels[static_cast<std::size_t>(y) * screenWidth + static_cast<std::size_t>(x)] &
+          3U;
       const std::size_t at =
           static_cast<std::size_t>(y) * rowBytes + 1 + static_cast<std::size_t>(x / 4);
       rows[at] = static_cast<std::uint8_t>(rows[at] | p << (6 - 2 * (x % 4)));

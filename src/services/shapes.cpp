@@ -210,7 +210,7 @@ void paintRegion(Machine& m, int x, int y, int fillColour, int borderColour) {
     }
   }
   for (int row = top; row <= bottom; ++row) {
-    std::uint8_t* line = px + row * screenWidth;
+    std::uint8_t* line = px + static_cast<std::ptrdiff_t>(row) * screenWidth;
     for (int i = leftmost; i <= rightmost; ++i) line[i] &= 3;
   }
 }

@@ -43,10 +43,15 @@ Icon drawIcon(int size) {
 
   // The background around him is transparent; the gaps of his face, which
   // it does not reach, stay the black they are in the game.
-  std::vector<bool> outside(static_cast<std::size_t>(width * height), false);
+  std::vector<bool> outside(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                            false);
+  auto index = [width](int x, int y) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(x);
+  };
   std::vector<int> todo;
   auto reach = [&](int x, int y) {
-    const auto at = static_cast<std::size_t>(y * width + x);
+    const std::size_t at = index(x, y);
     if (outside[at] || services::pixelAt(g->m.screen, left + x, top + y) != 0) return;
     outside[at] = true;
     todo.push_back(y * width + x);
@@ -71,11 +76,15 @@ Icon drawIcon(int size) {
   const int scale = size / side;
   const bool sharp = scale >= 1 && 4 * scale * side >= 3 * size;
   const double step = sharp ? 1.0 / scale : static_cast<double>(side) / size;
-  const double offsetX = sharp ? (size - scale * width) / 2 : (size - width / step) / 2;
-  const double offsetY = sharp ? (size - scale * height) / 2 : (size - height / step) / 2;
+  // Sharp, he starts on a whole icon pixel.
+  const int sharpX = (size - scale * width) / 2;
+  const int sharpY = (size - scale * height) / 2;
+  const double offsetX = sharp ? sharpX : (size - width / step) / 2;
+  const double offsetY = sharp ? sharpY : (size - height / step) / 2;
   const int perPixel = sharp ? 1 : samples;
 
-  Icon icon{size, std::vector<std::uint8_t>(4U * size * size)};
+  Icon icon{size, std::vector<std::uint8_t>(4 * static_cast<std::size_t>(size) *
+                                            static_cast<std::size_t>(size))};
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       int r = 0;
@@ -89,7 +98,7 @@ Icon drawIcon(int size) {
           const int sx = static_cast<int>(std::floor(px * step));
           const int sy = static_cast<int>(std::floor(py * step));
           if (px < 0 || py < 0 || sx >= width || sy >= height) continue;
-          if (outside[static_cast<std::size_t>(sy * width + sx)]) continue;
+          if (outside[index(sx, sy)]) continue;
           const int colour = services::pixelAt(g->m.screen, left + sx, top + sy);
           const host::Rgb c = colours[static_cast<std::size_t>(colour)];
           r += c.r;

@@ -1,20 +1,33 @@
-// The title, the menu and its option screens, pixel for pixel, from runs of
-// the built game driven by the replays in tests/fixtures/.
+// Every golden picture in tests/golden/, pixel for pixel, from a run of the
+// built game with the arguments beside it: the title, the menu and its
+// option screens are driven by the replays in tests/fixtures/.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../support/program_run.h"
 
 namespace zq::testing {
 namespace {
 
-class ScreenGolden : public ::testing::TestWithParam<const char*> {};
+// The names of the golden pictures: each NAME.args in tests/golden/.
+std::vector<std::string> goldenNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(goldenFolder())) {
+    if (entry.path().extension() == ".args") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ScreenGolden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ScreenGolden, MatchesItsPicture) {
-  const std::string name = GetParam();
+  const std::string& name = GetParam();
   TempFolder folder;
   // A run with a score table of its own starts from it, and leaves it alone.
   const std::filesystem::path scores =
@@ -30,12 +43,8 @@ TEST_P(ScreenGolden, MatchesItsPicture) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenGolden,
-                         ::testing::Values("title_end", "menu_default", "menu_joystick",
-                                           "menu_scores", "keys_blank_line", "colours_bright",
-                                           "instructions_1", "instructions_2", "instructions_3",
-                                           "instructions_4", "instructions_5", "instructions_6"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenGolden, ::testing::ValuesIn(goldenNames()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace zq::testing

@@ -122,24 +122,24 @@ inline void keepPiecesAway(Game& g) {
 inline void putHeroOn(Game& g, int tile) {
   play::GameState& s = g.state;
   s.heroTile = tile;
-  s.heroX = g.tiles[tile].x - 15;
-  s.heroY = g.tiles[tile].y - 17;
+  s.heroX = g.tiles[tile].x - board::pieceLeftOfTile;
+  s.heroY = g.tiles[tile].y - board::pieceAboveTile;
   services::placeImage(g.m, s.heroX, s.heroY, g.heroImage);
 }
 
 inline void putSnakeOn(Game& g, int tile) {
   play::GameState& s = g.state;
   s.snakeTile = tile;
-  s.snakeX = g.tiles[tile].x - 15;
-  s.snakeY = g.tiles[tile].y - 17;
+  s.snakeX = g.tiles[tile].x - board::pieceLeftOfTile;
+  s.snakeY = g.tiles[tile].y - board::pieceAboveTile;
   services::placeImage(g.m, s.snakeX, s.snakeY, g.snakeImage);
 }
 
 inline void putFruitOn(Game& g, int tile) {
   play::GameState& s = g.state;
   s.fruitTile = tile;
-  s.fruitX = g.tiles[tile].x - 15;
-  s.fruitY = g.tiles[tile].y - 17;
+  s.fruitX = g.tiles[tile].x - board::pieceLeftOfTile;
+  s.fruitY = g.tiles[tile].y - board::pieceAboveTile;
   services::placeImage(g.m, s.fruitX, s.fruitY, g.fruitImage);
 }
 
