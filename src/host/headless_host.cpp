@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/host.h"
+#include "host/signals.h"
 
 namespace zq::host {
 namespace {
@@ -12,7 +13,10 @@ class HeadlessHost final : public Host {
  public:
   void present(std::span<const std::uint8_t>, const std::array<Rgb, 4>&) override {}
   void waitUntil(std::int64_t) override {}
-  void takeEvents(std::vector<Event>&) override {}
+  // An end signal is its only input, as often as it is asked.
+  void takeEvents(std::vector<Event>& out) override {
+    if (endSignalled()) out.push_back(Event{.kind = EventKind::quit});
+  }
   void queueSound(int, int, std::int64_t) override {}
   void clearSound(std::int64_t) override {}
   void showError(const std::string&, const std::string&) override {}

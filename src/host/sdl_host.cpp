@@ -205,6 +205,7 @@ class SdlHost final : public Host {
     pump(false);
     out.insert(out.end(), pending_.begin(), pending_.end());
     pending_.clear();
+    if (endSignalled()) out.push_back(Event{.kind = EventKind::quit});
   }
 
   void queueSound(int frequency, int units, std::int64_t start) override {

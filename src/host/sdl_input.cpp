@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/base_folders.h"
+#include "host/files.h"
 #include "host/sdl_parts.h"
 
 namespace zq::host::sdl {
@@ -295,7 +295,7 @@ Input::Input() : impl_(std::make_unique<Impl>()) {}
 Input::~Input() = default;
 
 std::string controllerMappingFile() {
-  const std::filesystem::path config = baseFolder("XDG_CONFIG_HOME", ".config");
+  const std::filesystem::path config = configFolder();
   if (config.empty()) return "";
   return (config / "zq/gamecontrollerdb.txt").string();
 }

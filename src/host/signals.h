@@ -1,7 +1,7 @@
 #pragma once
 // The signals that ask the program to end: the terminal closing (SIGHUP),
 // Ctrl+C (SIGINT) and the desktop or a script ending it (SIGTERM). Each
-// becomes a quit request that the game takes where it takes its input, so
+// becomes a quit event that every host hands the game with its input, so
 // that a save in progress is finished first; a second one ends the program
 // at once.
 
@@ -9,7 +9,7 @@ namespace zq::host {
 
 // Called once, before the window opens.
 void catchEndSignals();
-// One of those signals has arrived.
+// One of those signals has arrived: the hosts' takeEvents add a quit event.
 bool endSignalled();
 
 }  // namespace zq::host

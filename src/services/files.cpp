@@ -1,21 +1,15 @@
 #include "services/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <utility>
 
-#include "host/base_folders.h"
+#include "host/files.h"
 #include "services/errors.h"
 #include "services/machine.h"
-#include "services/replace.h"
 
 namespace zq::services {
 
@@ -25,8 +19,6 @@ constexpr char endOfFile = '\x1a';
 constexpr char carriageReturn = '\r';
 constexpr char lineFeed = '\n';
 constexpr std::size_t longestLine = 255;
-
-std::string systemReason() { return std::strerror(errno); }
 
 std::string tempName(std::string_view name) { return std::string(name) + ".tmp"; }
 
@@ -51,7 +43,7 @@ struct OpenFile {
   int line = 1;
   std::size_t lineStart = 0;  // where the line being read begins
   bool lineCut = false;       // the last line read stopped at its longest
-  Replacement replacement;
+  host::Replacement replacement;
 
   // A damaged line: one whose line end is a line feed alone is named as such
   // whatever went wrong on it, as that is what a person can put right.
@@ -137,7 +129,7 @@ bool parseDecimal(std::string_view field, double& value) {
 }  // namespace
 
 std::filesystem::path userDataFolder() {
-  const std::filesystem::path data = host::baseFolder("XDG_DATA_HOME", ".local/share");
+  const std::filesystem::path data = host::dataFolder();
   if (data.empty()) {
     fail(errorFileAccess,
          "no folder of your own for the scores: neither XDG_DATA_HOME nor HOME names one");
@@ -153,8 +145,8 @@ void useFolder(Machine& m, const std::filesystem::path& folder) {
     if (ec) fail(errorFileAccess, shown + " could not be made (" + ec.message() + ")");
   }
   if (!std::filesystem::is_directory(folder, ec)) fail(errorFileAccess, shown + " is not a folder");
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    fail(errorFileAccess, shown + " cannot be written (" + systemReason() + ")");
+  if (std::string why = host::checkWritable(folder); !why.empty()) {
+    fail(errorFileAccess, shown + " cannot be written (" + why + ")");
   }
   m.files.folder = folder;
   m.files.folderChosen = true;
@@ -165,40 +157,22 @@ void fileOpenInput(Machine& m, std::string_view name) {
   auto f = std::make_shared<OpenFile>();
   f->name = name;
   f->shown = shownName(m, name);
-  std::filesystem::path path = m.files.folder / std::string(name);
-  // Never waiting on a pipe or a device: only a plain file is read. It is
-  // looked at before it is opened too, for the file systems that would
-  // wait in the open itself (node's).
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    fail(errorFileAccess, quoteField(name) + " could not be opened (it is not a regular file)");
-  }
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) fail(errorFileNotFound, f->shown + ": file not found");
-    fail(errorFileAccess, f->shown + " could not be opened (" + systemReason() + ")");
-  }
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    fail(errorFileAccess, f->shown + " could not be opened (it is not a regular file)");
-  }
   // Reading stops at the end-of-file byte.
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      std::string reason = systemReason();
-      ::close(fd);
-      fail(errorFileAccess, f->shown + " could not be read (" + reason + ")");
-    }
-    if (n == 0) break;
-    std::string_view chunk(buffer, static_cast<std::size_t>(n));
-    std::size_t stop = chunk.find(endOfFile);
-    f->data.append(chunk.substr(0, stop));
-    if (stop != std::string_view::npos) break;
+  host::FileRead read = host::readFile(m.files.folder / std::string(name), endOfFile);
+  switch (read.outcome) {
+    case host::FileRead::Outcome::read:
+      break;
+    case host::FileRead::Outcome::missing:
+      fail(errorFileNotFound, f->shown + ": file not found");
+    case host::FileRead::Outcome::notRegular:
+      fail(errorFileAccess, f->shown + " could not be opened (it is not a regular file)");
+    case host::FileRead::Outcome::cannotOpen:
+      fail(errorFileAccess, f->shown + " could not be opened (" + read.why + ")");
+    case host::FileRead::Outcome::cannotRead:
+      fail(errorFileAccess, f->shown + " could not be read (" + read.why + ")");
   }
-  ::close(fd);
+  f->data = std::move(read.bytes);
+  if (!f->data.empty() && f->data.back() == endOfFile) f->data.pop_back();
   m.files.open = std::move(f);
 }
 
@@ -293,11 +267,7 @@ void fileClose(Machine& m) {
 // A temporary file that a run ended while saving left behind goes, when it
 // is a plain file of this user's; a link or anything else stays.
 void fileRemoveLeftover(Machine& m, std::string_view name) {
-  std::filesystem::path temp = m.files.folder / tempName(name);
-  struct stat info {};
-  if (::lstat(temp.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
-    ::unlink(temp.c_str());
-  }
+  host::removeLeftover(m.files.folder / tempName(name));
 }
 
 }  // namespace zq::services

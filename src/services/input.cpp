@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "host/signals.h"
 #include "services/errors.h"
 #include "services/machine.h"
 #include "services/screen.h"
@@ -165,7 +164,6 @@ void takeInput(Machine& m) {
     takeReplayed(m);
   }
   m.host->takeEvents(r.arrived);
-  if (host::endSignalled()) r.arrived.push_back(host::Event{.kind = host::EventKind::quit});
   if (!r.arrived.empty()) applyArrived(m);
   sampleButtons(m);
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "host/files.h"
 #include "services/errors.h"
 #include "services/machine.h"
 
@@ -283,8 +284,8 @@ void checkWritten(const std::ostream& out, const std::string& what, const std::s
 }
 
 void startRecording(Machine& m, const std::filesystem::path& file) {
-  auto out = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
-  if (!*out) throw std::runtime_error("cannot write the recording " + file.string());
+  std::unique_ptr<std::ostream> out = host::openLog(file);
+  if (!out) throw std::runtime_error("cannot write the recording " + file.string());
   errno = 0;
   *out << "# zq recording: <ms> <event>, one a line; replay it with --replay\n";
   out->flush();

@@ -1,17 +1,11 @@
 #include "services/screenshot.h"
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "host/base_folders.h"
-#include "services/replace.h"
+#include "host/files.h"
 #include "services/screen.h"
 
 namespace zq::services {
@@ -113,10 +107,9 @@ void writeScreenshot(const Screen& screen, const std::filesystem::path& file, bo
   const std::vector<std::uint8_t> png = screenshotPng(screen);
   const std::string name = file.filename().string();
   std::string why = "it names a folder";
-  Replacement picture;
+  host::Replacement picture;
   if (!name.empty() && name != "." && name != "..") {
-    why = picture.begin(file.parent_path(), folderLinks, name,
-                        name + "." + std::to_string(::getpid()) + ".tmp");
+    why = picture.begin(file.parent_path(), folderLinks, name, host::temporaryName(name));
   }
   if (why.empty()) {
     why = picture.write(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
@@ -128,43 +121,15 @@ void writeScreenshot(const Screen& screen, const std::filesystem::path& file, bo
   }
 }
 
-namespace {
-
-// A value of user-dirs.dirs: "$HOME/rest" or an absolute path, in quotes.
-std::filesystem::path userDirValue(std::string_view value, const char* home) {
-  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return {};
-  value = value.substr(1, value.size() - 2);
-  if (value == "$HOME" || value.starts_with("$HOME/")) {
-    if (home == nullptr || home[0] != '/') return {};
-    return std::filesystem::path(home) /
-           std::string(value.substr(std::min<std::size_t>(6, value.size())));
-  }
-  if (value.starts_with("/")) return std::string(value);
-  return {};
-}
-
-}  // namespace
-
 std::filesystem::path picturesFolder() {
-  const char* home = std::getenv("HOME");
-  const std::filesystem::path config = host::baseFolder("XDG_CONFIG_HOME", ".config");
-  std::filesystem::path file;
-  if (!config.empty()) file = config / "user-dirs.dirs";
-  std::filesystem::path folder;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    const std::string key = "XDG_PICTURES_DIR=";
-    if (line.starts_with(key))
-      folder = userDirValue(std::string_view(line).substr(key.size()), home);
-  }
+  std::filesystem::path folder = host::picturesFolder();
   std::error_code ec;
   if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return ".";
   return folder;
 }
 
 std::filesystem::path writePlayersScreenshot(const Screen& screen, std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
+  const std::tm local = host::localTime(when);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "zq-%Y-%m-%d-%H-%M-%S", &local);
   const std::filesystem::path folder = picturesFolder();

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include "host/files.h"
 #include "services/clock.h"
 #include "services/errors.h"
 #include "services/machine.h"
@@ -225,8 +225,8 @@ void playMusic(Machine& m, std::string_view music) {
 void soundClockMoved(Machine& m) { catchUp(m); }
 
 void startSoundLog(Machine& m, const std::filesystem::path& file) {
-  auto log = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
-  if (!*log) throw std::runtime_error("cannot write the sound log " + file.string());
+  std::unique_ptr<std::ostream> log = host::openLog(file);
+  if (!log) throw std::runtime_error("cannot write the sound log " + file.string());
   m.recording.soundLog = std::move(log);
   m.recording.soundLogName = file.string();
 }

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -329,178 +327,48 @@ TEST_F(FilesTest, AClosedSaveReplacesTheOldFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
-TEST_F(FilesTest, AWriteThatFailsIsAnErrorAndTheOldFileStays) {
+// What goes wrong underneath is named with the file and what the game was
+// doing; the hostile folders themselves are the host's tests.
+TEST_F(FilesTest, AFileThatCannotBeUsedIsError75NamingItAndTheOldFileStays) {
   const std::string old = "ANN\r\n 250 \r\n\x1A";
   struct Case {
-    rlim_t room;  // bytes the disk takes
-    std::string failing;
+    std::string what;
+    std::function<void()> use;
+    std::string message;
   };
-  // "BOB\r\n 7 \r\n" is 10 bytes, then the end-of-file byte.
-  const Case cases[] = {{0, "the first line"}, {5, "the number"}, {10, "the end-of-file byte"}};
+  const Case cases[] = {
+      {"reading a folder",
+       [&] {
+         fs::create_directory(folder / "OTHER");
+         fileOpenInput(m, "OTHER");
+       },
+       "\"OTHER\" could not be opened (it is not a regular file)"},
+      {"saving over a folder",
+       [&] {
+         fs::create_directory(folder / "OTHER");
+         fileOpenOutput(m, "OTHER");
+       },
+       "\"OTHER\" could not be created (it is not a regular file)"},
+      {"saving to a full disk",
+       [&] {
+         testing::FileSizeLimit full(5);
+         fileOpenOutput(m, "ZQ.SCO");
+         fileWriteLine(m, "BOB");
+         fileWriteNumber(m, 7);
+         fileClose(m);
+       },
+       "\"ZQ.SCO\" could not be written (File too large)"},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.failing);
+    SCOPED_TRACE(c.what);
     put("ZQ.SCO", old);
-    std::pair<int, std::string> error;
-    {
-      testing::FileSizeLimit full(c.room);
-      error = errorOf([&] {
-        fileOpenOutput(m, "ZQ.SCO");
-        fileWriteLine(m, "BOB");
-        fileWriteNumber(m, 7);
-        fileClose(m);
-      });
-    }
-    EXPECT_EQ(error.first, errorFileAccess);
-    EXPECT_EQ(error.second, "\"ZQ.SCO\" could not be written (File too large)");
+    auto [number, message] = errorOf(c.use);
+    EXPECT_EQ(number, errorFileAccess);
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(m.files.open, nullptr);
     EXPECT_EQ(bytesOf("ZQ.SCO"), old);
-    EXPECT_EQ(m.files.open, nullptr);
+    fs::remove_all(folder / "OTHER");
     EXPECT_EQ(namesInFolder(), std::set<std::string>{"ZQ.SCO"}) << "no temporary file is left";
-  }
-}
-
-TEST_F(FilesTest, ASaveNeverWritesThroughALinkNorWaitsOnAPipe) {
-  const fs::path outside = folder / "elsewhere";
-  ASSERT_TRUE(fs::create_directory(outside));
-  struct Case {
-    std::string what;
-    std::function<void()> prepare;
-    std::string error;  // "" when the save succeeds
-  };
-  const Case cases[] = {
-      {"the temporary name a link to another file",
-       [&] { fs::create_symlink(outside / "victim", folder / "ZQ.SCO.tmp"); }, ""},
-      {"the temporary name a pipe",
-       [&] { ASSERT_EQ(mkfifo((folder / "ZQ.SCO.tmp").c_str(), 0600), 0); }, ""},
-      {"the temporary name a file left by a run cut short", [&] { put("ZQ.SCO.tmp", "BO"); }, ""},
-      {"the table a link to another file",
-       [&] {
-         fs::remove(folder / "ZQ.SCO");
-         fs::create_symlink(outside / "victim", folder / "ZQ.SCO");
-       },
-       ""},
-      {"the temporary name a folder", [&] { fs::create_directory(folder / "ZQ.SCO.tmp"); },
-       "\"ZQ.SCO\" could not be created (ZQ.SCO.tmp: Is a directory)"},
-      {"the table a pipe",
-       [&] {
-         fs::remove(folder / "ZQ.SCO");
-         ASSERT_EQ(mkfifo((folder / "ZQ.SCO").c_str(), 0600), 0);
-       },
-       "\"ZQ.SCO\" could not be created (it is not a regular file)"},
-      {"the table a folder",
-       [&] {
-         fs::remove(folder / "ZQ.SCO");
-         fs::create_directory(folder / "ZQ.SCO");
-       },
-       "\"ZQ.SCO\" could not be created (it is not a regular file)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    put("ZQ.SCO", "ANN\r\n 250 \r\n\x1A");
-    put("elsewhere/victim", "precious");
-    c.prepare();
-    const fs::file_status before = fs::symlink_status(folder / "ZQ.SCO");
-    auto [number, message] = errorOf([&] {
-      fileOpenOutput(m, "ZQ.SCO");
-      fileWriteLine(m, "BOB");
-      fileClose(m);
-    });
-    EXPECT_EQ(bytesOf("elsewhere/victim"), "precious");
-    if (c.error.empty()) {
-      EXPECT_EQ(number, 0) << message;
-      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "ZQ.SCO")));
-      EXPECT_EQ(bytesOf("ZQ.SCO"), "BOB\r\n\x1A");
-      EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "ZQ.SCO.tmp")));
-    } else {
-      EXPECT_EQ(number, errorFileAccess);
-      EXPECT_EQ(message, c.error);
-      EXPECT_EQ(fs::symlink_status(folder / "ZQ.SCO").type(), before.type()) << "left as it was";
-    }
-    for (const char* name : {"ZQ.SCO", "ZQ.SCO.tmp"}) fs::remove_all(folder / name);
-  }
-}
-
-TEST_F(FilesTest, OnlyAPlainFileIsRead) {
-  put("plain", "ANN\r\n");
-  struct Case {
-    std::string what;
-    std::function<void()> prepare;
-    std::string error;  // "" when it reads
-  };
-  const Case cases[] = {
-      {"a link to a plain file", [&] { fs::create_symlink(folder / "plain", folder / "ZQ.SCO"); },
-       ""},
-      {"a pipe", [&] { ASSERT_EQ(mkfifo((folder / "ZQ.SCO").c_str(), 0600), 0); },
-       "\"ZQ.SCO\" could not be opened (it is not a regular file)"},
-      {"a folder", [&] { fs::create_directory(folder / "ZQ.SCO"); },
-       "\"ZQ.SCO\" could not be opened (it is not a regular file)"},
-      {"a link to a device", [&] { fs::create_symlink("/dev/zero", folder / "ZQ.SCO"); },
-       "\"ZQ.SCO\" could not be opened (it is not a regular file)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    c.prepare();
-    auto [number, message] = errorOf([&] {
-      fileOpenInput(m, "ZQ.SCO");
-      EXPECT_EQ(fileReadLine(m), "ANN");
-      fileClose(m);
-    });
-    if (c.error.empty()) {
-      EXPECT_EQ(number, 0) << message;
-    } else {
-      EXPECT_EQ(number, errorFileAccess);
-      EXPECT_EQ(message, c.error);
-    }
-    EXPECT_EQ(m.files.open, nullptr);
-    fs::remove_all(folder / "ZQ.SCO");
-  }
-}
-
-TEST_F(FilesTest, ASavedFileKeepsThePermissionsOfTheOneItReplaces) {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  struct Case {
-    std::optional<fs::perms> old;  // none: there is no file yet
-    fs::perms saved;
-  };
-  const Case cases[] = {
-      {fs::perms(0600), fs::perms(0600)},
-      {fs::perms(0640), fs::perms(0640)},
-      {fs::perms(0664), fs::perms(0664)},
-      {std::nullopt, fs::perms(0666 & ~mask)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.old ? static_cast<int>(*c.old) : -1);
-    fs::remove(folder / "ZQ.SCO");
-    if (c.old) {
-      put("ZQ.SCO", "\x1A");
-      fs::permissions(folder / "ZQ.SCO", *c.old);
-    }
-    fileOpenOutput(m, "ZQ.SCO");
-    fileClose(m);
-    EXPECT_EQ(fs::status(folder / "ZQ.SCO").permissions() & fs::perms::all, c.saved);
-  }
-}
-
-TEST_F(FilesTest, ALeftoverTemporaryFileGoesOnlyWhenItIsAPlainFile) {
-  put("elsewhere", "precious");
-  struct Case {
-    std::string what;
-    std::function<void()> prepare;
-    bool removed;
-  };
-  const Case cases[] = {
-      {"a plain file", [&] { put("ZQ.SCO.tmp", "BO"); }, true},
-      {"a link", [&] { fs::create_symlink(folder / "elsewhere", folder / "ZQ.SCO.tmp"); }, false},
-      {"a pipe", [&] { ASSERT_EQ(mkfifo((folder / "ZQ.SCO.tmp").c_str(), 0600), 0); }, false},
-      {"a folder", [&] { fs::create_directory(folder / "ZQ.SCO.tmp"); }, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    c.prepare();
-    fileRemoveLeftover(m, "ZQ.SCO");
-    EXPECT_EQ(fs::exists(fs::symlink_status(folder / "ZQ.SCO.tmp")), !c.removed);
-    EXPECT_EQ(bytesOf("elsewhere"), "precious");
-    fs::remove_all(folder / "ZQ.SCO.tmp");
   }
 }
 

@@ -1,0 +1,86 @@
+#pragma once
+// The game's files on this machine: a file read whole, a file replaced
+// whole, the logs it writes as it runs, the player's own folders and the
+// local time. Every call that can fail says why in words a player can act
+// on, or "" when it did not fail. One implementation a kind of machine
+// (posix_files.cpp; the web build uses it through its file system).
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace zq::host {
+
+struct FileRead {
+  enum class Outcome { read, missing, notRegular, cannotOpen, cannotRead };
+  Outcome outcome = Outcome::cannotOpen;
+  std::string bytes;
+  std::string why;  // for `cannotOpen` and `cannotRead`
+};
+
+// Reads the plain file at `path` (through a link) from its start up to and
+// including its first `end` byte, or until it ends. Never waits on a pipe
+// or a device: anything but a plain file is `notRegular`, unread.
+FileRead readFile(const std::filesystem::path& path, char end);
+
+// Replacing a file whole, as the score file and the screenshots are: the
+// new bytes go to a fresh temporary file in the same folder, which is
+// renamed over the name only once it is complete. No link is written
+// through, and a name that is neither a file nor a link (a folder, a
+// device, a pipe) is refused, never replaced.
+class Replacement {
+ public:
+  Replacement();
+  ~Replacement();  // unfinished, the temporary file is removed
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+
+  // Opens `folder` and creates `temp` in it to take the place of `name`; a
+  // `temp` left by an earlier run is removed first (the entry itself, never
+  // what a link points at). With `folderLinks` false no part of `folder`
+  // may be a link. An existing file's permission bits are kept.
+  std::string begin(const std::filesystem::path& folder, bool folderLinks, const std::string& name,
+                    const std::string& temp);
+  std::string write(std::string_view bytes);
+  // Closes the temporary file, synced to the disk first when `sync`.
+  std::string close(bool sync);
+  // Puts the temporary file in the name's place.
+  std::string rename();
+  // Syncs the folder, so that the new name itself is on the disk.
+  std::string syncFolder();
+
+ private:
+  struct State;  // the open folder and file, as the machine has them
+  std::unique_ptr<State> state_;
+};
+
+// A temporary name for `name` that no other running program uses.
+std::string temporaryName(const std::string& name);
+
+// Removes what a cut-short replacement left at `path`: only a plain file of
+// this user's, never a link, a folder or anything else.
+void removeLeftover(const std::filesystem::path& path);
+
+// A log written as the game runs (the sound log, a recording): `path` is
+// created or emptied, and may name a pipe or a terminal. Null when it
+// cannot be opened; a failed write shows in the stream's state.
+std::unique_ptr<std::ostream> openLog(const std::filesystem::path& path);
+
+// "" when files can be made and removed in `folder`, else why not.
+std::string checkWritable(const std::filesystem::path& folder);
+
+// The player's own folders as the desktop names them; empty when the
+// machine names none.
+std::filesystem::path dataFolder();
+std::filesystem::path configFolder();
+// The pictures folder as the player's desktop names it, or empty; it may
+// not exist.
+std::filesystem::path picturesFolder();
+
+// `when` as the local date and time.
+std::tm localTime(std::time_t when);
+
+}  // namespace zq::host
