@@ -4,7 +4,8 @@
 # through its menu entry (dex) under Xvfb from / and from the home folder:
 # each time the high-score table must appear in the player's own folder.
 # Then starts it from a terminal in a folder of its own, where it must keep
-# the table. As root, the player is "nobody" with a home folder made here.
+# the table, and there F10 must say in the window's title whether the sound
+# is muted. As root, the player is "nobody" with a home folder made here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --package
@@ -46,10 +47,32 @@ for _ in $(seq 50); do
 done
 display=":$(cat "$work/display")"
 
-# Starts the game in `folder` by `how` and waits for its table in `table`.
+# The title of the window `window` once it has settled after a key.
+title_after() {
+  local window="$1" key="$2"
+  DISPLAY="$display" xdotool windowfocus --sync "$window" key "$key"
+  sleep 0.5
+  DISPLAY="$display" xdotool getwindowname "$window"
+}
+
+# F10 says in the title whether the sound is muted, or that there is none.
+check_mute() {
+  local window="$1" first second
+  first="$(title_after "$window" F10)"
+  second="$(title_after "$window" F10)"
+  if grep -q "no sound, playing silently" "$work/out"; then
+    [ "$first/$second" = "zq - no sound device/zq - no sound device" ]
+  else
+    [ "$first/$second" = "zq - muted/zq - sound on" ]
+  fi || { echo "  FAILED: F10 twice titled the window '$first', then '$second'" >&2; exit 1; }
+  echo "  F10 twice: '$first', then '$second'"
+}
+
+# Starts the game in `folder` by `how` and waits for its table in `table`;
+# then `check` (a function given the window, or -) looks at its window.
 start() {
-  local folder="$1" table="$2"
-  shift 2
+  local folder="$1" table="$2" check="$3"
+  shift 3
   (cd "$folder" && "${as_player[@]}" env -i HOME="$home" PATH="$prefix/bin:/usr/bin:/bin" \
     DISPLAY="$display" "$@" >"$work/out" 2>&1) &
   local launcher=$!
@@ -58,12 +81,14 @@ start() {
     sleep 0.1
   done
   # The game on this display, ended by its own process id.
-  local pid=""
+  local window="" pid=""
   for _ in $(seq 50); do
-    pid="$(DISPLAY="$display" xdotool search --name '^zq' getwindowpid 2>/dev/null | head -1)" || true
+    window="$(DISPLAY="$display" xdotool search --name '^zq' 2>/dev/null | head -1)" || true
+    [ -n "$window" ] && pid="$(DISPLAY="$display" xdotool getwindowpid "$window" 2>/dev/null)" || true
     [ -n "$pid" ] && break
     sleep 0.1
   done
+  [ -n "$window" ] && [ "$check" != - ] && "$check" "$window"
   [ -n "$pid" ] && kill "$pid"
   wait "$launcher" 2>/dev/null || true
   if [ -f "$table" ]; then
@@ -77,14 +102,16 @@ start() {
 }
 own="$home/.local/share/zq/ZQ.SCO"
 echo "menu entry started by dex from /:"
-start / "$own" dex "$entry"
+start / "$own" - dex "$entry"
 echo "menu entry started by dex from the home folder:"
-start "$home" "$own" dex "$entry"
+start "$home" "$own" - dex "$entry"
 echo "menu entry started by gio launch from /:"
-start / "$own" gio launch "$entry"
+start / "$own" - gio launch "$entry"
 mkdir -p "$home/terminal"
 [ "$(id -u)" -eq 0 ] && chown nobody "$home/terminal"
 echo "started from a terminal in $home/terminal:"
-start "$home/terminal" "$home/terminal/ZQ.SCO" zq
+start "$home/terminal" "$home/terminal/ZQ.SCO" check_mute zq
+echo "started from a terminal with SDL_AUDIODRIVER=dummy, to play silently:"
+start "$home/terminal" "$home/terminal/ZQ.SCO" check_mute env SDL_AUDIODRIVER=dummy zq
 [ -e "$own" ] && { echo "  FAILED: the terminal start wrote $own" >&2; exit 1; }
 echo "all well"

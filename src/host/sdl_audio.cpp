@@ -163,8 +163,10 @@ void Audio::setVolume(int volume) {
                       std::memory_order_relaxed);
 }
 
-void Audio::toggleMute() {
-  impl_->muted.store(!impl_->muted.load(std::memory_order_relaxed), std::memory_order_relaxed);
+bool Audio::toggleMute() {
+  const bool muted = !impl_->muted.load(std::memory_order_relaxed);
+  impl_->muted.store(muted, std::memory_order_relaxed);
+  return muted;
 }
 
 }  // namespace zq::host::sdl

@@ -295,7 +295,16 @@ class SdlHost final : public Host {
   void changeVolume(int by) {
     volume_ = std::clamp(volume_ + by, 0, 100);
     if (audioOpen_) audio_->setVolume(volume_);
-    notice("volume " + std::to_string(volume_));
+    notice("volume " + std::to_string(volume_) + (muted_ ? ", muted" : ""));
+  }
+
+  void toggleMute() {
+    if (!audioOpen_) {
+      notice("no sound device");
+      return;
+    }
+    muted_ = audio_->toggleMute();
+    notice(muted_ ? "muted" : "sound on");
   }
 
   static void endChildrenOf(pid_t thread) {
@@ -381,7 +390,7 @@ class SdlHost final : public Host {
     if (key.keysym.sym == SDLK_F12) {
       pending_.push_back(Event{.kind = EventKind::screenshot});
     } else if (key.keysym.sym == SDLK_F10) {
-      if (audioOpen_) audio_->toggleMute();
+      toggleMute();
     } else {
       toggleFullscreen();
     }
@@ -431,6 +440,7 @@ class SdlHost final : public Host {
   bool quitPending_ = false;
   FocusPause pause_;
   int volume_;
+  bool muted_ = false;
   std::string notice_;
   std::int64_t noticeUntilUs_ = 0;  // real time; 0 when no notice is shown
 };

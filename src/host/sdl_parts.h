@@ -34,7 +34,8 @@ class Audio {
   void writeOff(std::int64_t us);
   void queueSound(int frequency, int units, std::int64_t start);
   void clearSound(std::int64_t at);
-  void toggleMute();
+  // Returns whether the sound is now muted.
+  bool toggleMute();
   // While paused the sound fades out and the device's time stands still
   // with the game's; setClockOrigin before going on tells it the new origin.
   void setPaused(bool paused);

@@ -6,6 +6,7 @@ namespace zq::shell {
 namespace {
 
 constexpr int maxScale = 16;
+constexpr int maxVolume = 100;
 constexpr std::int64_t maxUntilMs = std::int64_t{1} << 40;
 
 std::int64_t wholeNumber(std::string_view option, std::string_view text, std::int64_t low,
@@ -66,7 +67,7 @@ Options parseOptions(std::span<const std::string_view> args) {
     } else if (name == "--user-folder") {
       flag(o.userFolder);
     } else if (name == "--volume") {
-      o.window.volume = static_cast<int>(wholeNumber(name, value(), 0, 100));
+      o.window.volume = static_cast<int>(wholeNumber(name, value(), 0, maxVolume));
     } else if (name == "--no-pause") {
       bool off = false;
       flag(off);
@@ -97,11 +98,15 @@ Options parseOptions(std::span<const std::string_view> args) {
 std::string usage() {
   return "usage: zq [options]\n"
          "  --fullscreen        start in desktop-sized full screen\n"
-         "  --scale N           window of N times 320 x 240 (default: fit the desktop)\n"
+         "  --scale N           window of N times 320 x 240, N from 1 to " +
+         std::to_string(maxScale) +
+         " (default: fit the desktop)\n"
          "  --square-pixels     show pixels square instead of in the 4:3 shape\n"
          "  --folder DIR        keep ZQ.SCO in DIR (made when missing)\n"
          "  --user-folder       keep ZQ.SCO in ${XDG_DATA_HOME:-~/.local/share}/zq\n"
-         "  --volume N          the sound's loudness, 0 to 100 (default 50)\n"
+         "  --volume N          the sound's loudness, 0 to " +
+         std::to_string(maxVolume) +
+         " (default 50)\n"
          "  --no-pause          play on while the window is left or minimised\n"
          "  --headless          no window, no sound; the clock runs as fast as it can\n"
          "  --until MS          end the run when the game clock reaches MS milliseconds\n"
@@ -110,7 +115,9 @@ std::string usage() {
          "  --replay FILE       feed the input recorded in FILE to the game\n"
          "  --sound-log FILE    write one line per sound as it starts to FILE\n"
          "  --version           print the version and end\n"
-         "  --help              print this text and end\n";
+         "  -h, --help          print this text and end\n"
+         "Exit status: 0 when the game ends normally, 1 after an error, 2 for a faulty\n"
+         "argument or replay file.\n";
 }
 
 }  // namespace zq::shell

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zq::shell {
@@ -104,10 +105,37 @@ TEST(Options, FaultyArgumentsAreRefusedWithTheirName) {
 
 TEST(Options, UsageNamesEveryOption) {
   const std::string text = usage();
-  for (const char* name : {"--fullscreen", "--scale", "--square-pixels", "--headless", "--until",
-                           "--screenshot", "--record", "--replay", "--sound-log", "--folder",
-                           "--user-folder", "--volume", "--no-pause", "--version", "--help"}) {
+  for (const char* name :
+       {"--fullscreen", "--scale", "--square-pixels", "--headless", "--until", "--screenshot",
+        "--record", "--replay", "--sound-log", "--folder", "--user-folder", "--volume",
+        "--no-pause", "--version", "-h, --help", "Exit status"}) {
     EXPECT_NE(text.find(name), std::string::npos) << name;
+  }
+}
+
+// The range the usage gives for a number is the one the option takes.
+TEST(Options, UsageGivesTheRangeEachNumberIsTakenIn) {
+  const std::string text = usage();
+  for (const std::string option : {"--scale", "--volume"}) {
+    const auto line = text.find("  " + option + " N ");
+    ASSERT_NE(line, std::string::npos) << option;
+    const std::string rest = text.substr(line, text.find('\n', line) - line);
+    const auto to = rest.find(" to ");
+    ASSERT_NE(to, std::string::npos) << rest;
+    const auto from = rest.find_last_of(' ', to - 1) + 1;
+    const int low = std::stoi(rest.substr(from, to - from));
+    const int high = std::stoi(rest.substr(to + 4));
+    for (const auto& [value, taken] : {std::pair{low, true}, std::pair{high, true},
+                                       std::pair{low - 1, false}, std::pair{high + 1, false}}) {
+      const std::string arg = option + "=" + std::to_string(value);
+      bool accepted = true;
+      try {
+        parse({arg});
+      } catch (const OptionError&) {
+        accepted = false;
+      }
+      EXPECT_EQ(accepted, taken) << rest << ": " << arg;
+    }
   }
 }
 
