@@ -20,7 +20,6 @@ class HeadlessHost final : public Host {
   void queueSound(int, int, std::int64_t) override {}
   void clearSound(std::int64_t) override {}
   void showError(const std::string&, const std::string&) override {}
-  bool headless() const override { return true; }
 };
 
 }  // namespace

@@ -90,14 +90,17 @@ class Host {
 
   // The window's icon: `size` x `size` pixels of red, green, blue, opacity.
   virtual void setIcon(int /*size*/, std::span<const std::uint8_t> /*rgba*/) {}
-
-  virtual bool headless() const = 0;
 };
 
-// Turns colour numbers (0..3, higher bits ignored) into opaque 0xAARRGGBB
-// words through the four display colours; converts min(sizes) pixels.
+// How a pixel's colour is laid out in a 32-bit word: 0xAARRGGBB, or the
+// bytes red, green, blue, opacity in memory (on a little-endian machine,
+// as the page's canvas takes them).
+enum class PixelOrder : std::uint8_t { argb, rgbaBytes };
+
+// Turns colour numbers (0..3, higher bits ignored) into opaque words
+// through the four display colours; converts min(sizes) pixels.
 void convertFrame(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>& colours,
-                  std::span<std::uint32_t> out);
+                  std::span<std::uint32_t> out, PixelOrder order = PixelOrder::argb);
 
 // Keeping the game clock in step with real time. The origin is the real
 // time (us) at which the game clock stood at 0. Returns how long real time

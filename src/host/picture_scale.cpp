@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/window_rules.h"
+
 namespace zq::host {
 namespace {
 
@@ -39,10 +41,8 @@ void PictureScale::resize(int w, int h) {
   if (w == width_ && h == height_) return;
   width_ = w;
   height_ = h;
-  // One k for both directions, the smallest that makes the enlarged screen
-  // at least as large as the place each way: the smoothing only shrinks.
-  const int k =
-      std::max((w + screenWidth - 1) / screenWidth, (h + screenHeight - 1) / screenHeight);
+  // One k for both directions: the smoothing only shrinks.
+  const int k = wholePixelFactor(w, h);
   columns_ = taps(w, screenWidth, k);
   rows_ = taps(h, screenHeight, k);
   shown_.clear();

@@ -26,6 +26,7 @@
 #include "host/host.h"
 #include "host/sdl_parts.h"
 #include "host/signals.h"
+#include "host/window_rules.h"
 
 namespace zq::host {
 
@@ -38,8 +39,6 @@ namespace {
 
 using sdl::realUs;
 
-// Each pixel of the era's displays was 1.2 times as high as it was wide.
-constexpr double pixelAspect = 1.2;
 // Real time running this far ahead of the game clock (a dragged window, a
 // stalled machine) is forgiven rather than made up for in a rush. Time
 // spent drawing is never counted as such a stall.
@@ -57,10 +56,11 @@ constexpr int maxSleepMs = 50;
 constexpr std::int64_t maxUndrawnUs = 100'000;
 // The desktop's events are fetched at most this often while the game runs.
 constexpr std::int64_t pumpEveryUs = 2'000;
-// A notice stays in the window's title this long.
-constexpr std::int64_t noticeUs = 3'000'000;
-// Ctrl+Up and Ctrl+Down change the volume by this much.
-constexpr int volumeStep = 10;
+// Without a usable area of the desktop to go by, the window is sized for
+// a display this large; and it takes at most this part of the area.
+constexpr int guessedDesktopW = 1024;
+constexpr int guessedDesktopH = 768;
+constexpr double desktopShare = 0.9;
 
 // A video driver that shows nothing to anybody: SDL falls back to these
 // when it finds no display.
@@ -96,11 +96,11 @@ class SdlHost final : public Host {
       error = "no display";
       return false;
     }
-    const double shownHeight = options_.squarePixels ? screenHeight : screenHeight * pixelAspect;
+    const double shown = shownHeight(options_.squarePixels);
     int scale = options_.scale;
-    if (scale <= 0) scale = fittingScale(shownHeight);
+    if (scale <= 0) scale = fittingScale(shown);
     const int width = screenWidth * scale;
-    const int height = static_cast<int>(std::lround(shownHeight * scale));
+    const int height = static_cast<int>(std::lround(shown * scale));
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     window_ = SDL_CreateWindow("zq", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                flags);
@@ -108,7 +108,7 @@ class SdlHost final : public Host {
       error = SDL_GetError();
       return false;
     }
-    SDL_SetWindowMinimumSize(window_, screenWidth, static_cast<int>(std::lround(shownHeight)));
+    SDL_SetWindowMinimumSize(window_, screenWidth, static_cast<int>(std::lround(shown)));
     // On X11 the surface goes to the display as shared memory, the changed
     // parts alone; SDL would otherwise put it through a texture and redraw
     // the whole window for each change. A player's SDL_FRAMEBUFFER_ACCELERATION
@@ -140,14 +140,7 @@ class SdlHost final : public Host {
   }
 
   void present(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>& colours) override {
-    if (haveFrame_ && colours == colours_ && pixels.size() == pixels_.size() &&
-        std::equal(pixels.begin(), pixels.end(), pixels_.begin())) {
-      return;
-    }
-    pixels_.assign(pixels.begin(), pixels.end());
-    pixels_.resize(static_cast<std::size_t>(screenWidth) * screenHeight);
-    colours_ = colours;
-    haveFrame_ = true;
+    if (!frame_.take(pixels, colours)) return;
     undrawn_ = true;
     frameGameUs_ = gameUs_;
   }
@@ -159,10 +152,7 @@ class SdlHost final : public Host {
         holdWhilePaused();
         continue;
       }
-      if (noticeUntilUs_ != 0 && realUs() >= noticeUntilUs_) {
-        noticeUntilUs_ = 0;
-        showTitle();
-      }
+      if (title_.expired(realUs())) showTitle();
       std::int64_t now = realUs();
       const std::int64_t origin = originUs_;
       std::int64_t ahead = paceAhead(originUs_, gameUs, now, maxLagUs + drawnLagUs_);
@@ -241,8 +231,7 @@ class SdlHost final : public Host {
   }
 
   void notice(const std::string& text) override {
-    notice_ = text;
-    noticeUntilUs_ = realUs() + noticeUs;
+    title_.notice(text, realUs());
     showTitle();
   }
 
@@ -254,8 +243,6 @@ class SdlHost final : public Host {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
-
-  bool headless() const override { return false; }
 
  private:
   // The game stands still while the player is away: no wait returns, and
@@ -281,21 +268,12 @@ class SdlHost final : public Host {
     showTitle();
   }
 
-  // "zq", with the pause or the latest notice beside it.
-  void showTitle() {
-    std::string title = "zq";
-    if (pause_.paused()) {
-      title += " - paused";
-    } else if (noticeUntilUs_ != 0) {
-      title += " - " + notice_;
-    }
-    SDL_SetWindowTitle(window_, title.c_str());
-  }
+  void showTitle() { SDL_SetWindowTitle(window_, title_.text(pause_.paused()).c_str()); }
 
-  void changeVolume(int by) {
-    volume_ = std::clamp(volume_ + by, 0, 100);
+  void changeVolume(WindowKey key) {
+    volume_ = steppedVolume(volume_, key);
     if (audioOpen_) audio_->setVolume(volume_);
-    notice("volume " + std::to_string(volume_) + (muted_ ? ", muted" : ""));
+    notice(volumeNotice(volume_, muted_));
   }
 
   void toggleMute() {
@@ -304,7 +282,7 @@ class SdlHost final : public Host {
       return;
     }
     muted_ = audio_->toggleMute();
-    notice(muted_ ? "muted" : "sound on");
+    notice(muteNotice(muted_));
   }
 
   static void endChildrenOf(pid_t thread) {
@@ -312,11 +290,12 @@ class SdlHost final : public Host {
     for (pid_t child = 0; list >> child;) kill(child, SIGKILL);
   }
 
-  int fittingScale(double shownHeight) const {
-    SDL_Rect usable{0, 0, 1024, 768};
+  // The largest whole scale at which the window fits the desktop's usable area.
+  static int fittingScale(double shown) {
+    SDL_Rect usable{0, 0, guessedDesktopW, guessedDesktopH};
     SDL_GetDisplayUsableBounds(0, &usable);
-    const int byWidth = static_cast<int>(usable.w * 0.9 / screenWidth);
-    const int byHeight = static_cast<int>(usable.h * 0.9 / shownHeight);
+    const int byWidth = static_cast<int>(usable.w * desktopShare / screenWidth);
+    const int byHeight = static_cast<int>(usable.h * desktopShare / shown);
     return std::max(1, std::min(byWidth, byHeight));
   }
 
@@ -359,7 +338,7 @@ class SdlHost final : public Host {
         if (windowKey(event.key)) return;
         break;
       case SDL_KEYUP:
-        if (isWindowKey(event.key.keysym)) return;
+        if (windowKeyOf(event.key.keysym) != WindowKey::none) return;
         break;
       default:
         break;
@@ -372,27 +351,32 @@ class SdlHost final : public Host {
     quitPending_ = true;
   }
 
-  static bool isWindowKey(const SDL_Keysym& key) {
-    return key.sym == SDLK_F11 || key.sym == SDLK_F10 || key.sym == SDLK_F12 ||
-           ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0) ||
-           ((key.sym == SDLK_UP || key.sym == SDLK_DOWN) && (key.mod & KMOD_CTRL) != 0);
+  static WindowKey windowKeyOf(const SDL_Keysym& key) {
+    return host::windowKeyOf(key.scancode, KeyModifiers{.ctrl = (key.mod & KMOD_CTRL) != 0,
+                                                        .alt = (key.mod & KMOD_ALT) != 0});
   }
 
   // The window's own keys; they never reach the game.
   bool windowKey(const SDL_KeyboardEvent& key) {
-    if (!isWindowKey(key.keysym)) return false;
-    // The volume follows a held key; the rest act once a press.
-    if (key.keysym.sym == SDLK_UP || key.keysym.sym == SDLK_DOWN) {
-      changeVolume(key.keysym.sym == SDLK_UP ? volumeStep : -volumeStep);
-      return true;
-    }
-    if (key.repeat != 0) return true;
-    if (key.keysym.sym == SDLK_F12) {
-      pending_.push_back(Event{.kind = EventKind::screenshot});
-    } else if (key.keysym.sym == SDLK_F10) {
-      toggleMute();
-    } else {
-      toggleFullscreen();
+    const WindowKey k = windowKeyOf(key.keysym);
+    if (k == WindowKey::none) return false;
+    if (key.repeat != 0 && !repeats(k)) return true;
+    switch (k) {
+      case WindowKey::louder:
+      case WindowKey::softer:
+        changeVolume(k);
+        break;
+      case WindowKey::screenshot:
+        pending_.push_back(Event{.kind = EventKind::screenshot});
+        break;
+      case WindowKey::mute:
+        toggleMute();
+        break;
+      case WindowKey::fullscreen:
+        toggleFullscreen();
+        break;
+      case WindowKey::none:
+        break;
     }
     return true;
   }
@@ -406,12 +390,12 @@ class SdlHost final : public Host {
       SDL_GetWindowSize(window_, &savedW_, &savedH_);
       SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    if (haveFrame_) draw();
+    if (!frame_.empty()) draw();
   }
 
   void draw() {
-    if (haveFrame_) {
-      picture_->show(pixels_, colours_);
+    if (!frame_.empty()) {
+      picture_->show(frame_.pixels(), frame_.colours());
       undrawn_ = false;
     } else {
       picture_->blank();
@@ -427,9 +411,7 @@ class SdlHost final : public Host {
   bool audioOpen_ = false;
   std::unique_ptr<sdl::Input> input_;
   std::vector<Event> pending_;
-  std::vector<std::uint8_t> pixels_;
-  std::array<Rgb, 4> colours_{};
-  bool haveFrame_ = false;
+  ShownFrame frame_;
   bool undrawn_ = false;          // the newest frame is not in the window yet
   std::int64_t frameGameUs_ = 0;  // its moment on the game clock
   std::int64_t gameUs_ = 0;       // the game clock as of the last wait
@@ -441,8 +423,7 @@ class SdlHost final : public Host {
   FocusPause pause_;
   int volume_;
   bool muted_ = false;
-  std::string notice_;
-  std::int64_t noticeUntilUs_ = 0;  // real time; 0 when no notice is shown
+  Title title_;
 };
 
 }  // namespace

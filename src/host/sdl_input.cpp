@@ -2,141 +2,60 @@
 // game's joysticks A and B.
 
 #include <array>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "host/files.h"
+#include "host/keys.h"
 #include "host/sdl_parts.h"
+#include "host/sticks.h"
 
 namespace zq::host::sdl {
 namespace {
 
-constexpr int characterBackspace = 8;
-constexpr int characterEnter = 13;
-constexpr int characterEscape = 27;
-
-// Keys without a character, as the game knows them: their PC scan codes.
-int scanCodeOf(SDL_Scancode key) {
-  switch (key) {
-    case SDL_SCANCODE_UP:
-      return 72;
-    case SDL_SCANCODE_DOWN:
-      return 80;
-    case SDL_SCANCODE_LEFT:
-      return 75;
-    case SDL_SCANCODE_RIGHT:
-      return 77;
-    case SDL_SCANCODE_HOME:
-      return 71;
-    case SDL_SCANCODE_END:
-      return 79;
-    case SDL_SCANCODE_PAGEUP:
-      return 73;
-    case SDL_SCANCODE_PAGEDOWN:
-      return 81;
-    case SDL_SCANCODE_INSERT:
-      return 82;
-    case SDL_SCANCODE_DELETE:
-      return 83;
-    default:
-      if (key >= SDL_SCANCODE_F1 && key <= SDL_SCANCODE_F10) return 59 + (key - SDL_SCANCODE_F1);
-      return 0;
-  }
-}
-
-// The keypad's digit keys type digits whatever the Num Lock state; 0 for other keys.
-char keypadDigit(SDL_Scancode key) {
-  if (key == SDL_SCANCODE_KP_0) return '0';
-  if (key >= SDL_SCANCODE_KP_1 && key <= SDL_SCANCODE_KP_9) {
-    return static_cast<char>('1' + (key - SDL_SCANCODE_KP_1));
-  }
-  return 0;
-}
-
-// SDL's axis range -32768..0..32767 onto the game port's counts 0..50..255,
-// linear on each side of the centre.
-int axisCount(Sint16 value) {
-  double v = value;
-  double count = v <= 0 ? 50.0 + v * 50.0 / 32768.0 : 50.0 + v * 205.0 / 32767.0;
-  return static_cast<int>(std::lround(count));
-}
-
-// A D-pad or hat held in a direction puts the stick at the end of its travel.
-void pushAxes(bool left, bool right, bool up, bool down, Sint16& x, Sint16& y) {
-  if (!left && !right && !up && !down) return;
-  x = left == right ? Sint16{0} : left ? Sint16{-32768} : Sint16{32767};
-  y = up == down ? Sint16{0} : up ? Sint16{-32768} : Sint16{32767};
-}
-
-Event keyEvent(int character, int scanCode) {
-  Event e;
-  e.kind = EventKind::key;
-  e.character = character;
-  e.scanCode = scanCode;
-  return e;
-}
+// SDL numbers its scan codes by USB HID usage, as the keys' table does.
+static_assert(SDL_SCANCODE_RETURN == 40 && SDL_SCANCODE_F1 == 58 && SDL_SCANCODE_UP == 82 &&
+              SDL_SCANCODE_KP_0 == 98);
 
 }  // namespace
 
 struct Input::Impl {
-  struct Slot {
+  struct Device {
     SDL_GameController* controller = nullptr;
     SDL_Joystick* joystick = nullptr;  // the controller's own, or a plain joystick
-    SDL_JoystickID id = -1;
-    int x = -1;
-    int y = -1;
-    bool down = false;
-    bool used() const { return joystick != nullptr; }
   };
-  std::array<Slot, 2> slots;
+  std::array<Device, 2> devices;  // by slot
+  StickSlots slots;
   // The keypad digit just sent from its key press, whose text (with Num
   // Lock on) must not type it a second time.
   char keypadText = 0;
 
   ~Impl() {
-    for (Slot& s : slots) close(s);
+    for (Device& d : devices) close(d);
   }
 
-  static void close(Slot& s) {
-    if (s.controller != nullptr) {
-      SDL_GameControllerClose(s.controller);
-    } else if (s.joystick != nullptr) {
-      SDL_JoystickClose(s.joystick);
+  static void close(Device& d) {
+    if (d.controller != nullptr) {
+      SDL_GameControllerClose(d.controller);
+    } else if (d.joystick != nullptr) {
+      SDL_JoystickClose(d.joystick);
     }
-    s = Slot{};
-  }
-
-  int slotOf(SDL_JoystickID id) const {
-    for (int i = 0; i < 2; ++i) {
-      if (slots[i].used() && slots[i].id == id) return i;
-    }
-    return -1;
+    d = Device{};
   }
 
   bool isOpen(int deviceIndex) const {
-    return slotOf(SDL_JoystickGetDeviceInstanceID(deviceIndex)) >= 0;
+    return slots.slotOf(SDL_JoystickGetDeviceInstanceID(deviceIndex)) >= 0;
   }
 
   void key(const SDL_KeyboardEvent& k, std::vector<Event>& out) {
     keypadText = 0;
-    SDL_Scancode code = k.keysym.scancode;
-    if (char digit = keypadDigit(code); digit != 0) {
-      keypadText = digit;
-      out.push_back(keyEvent(digit, 0));
-    } else if (code == SDL_SCANCODE_ESCAPE) {
-      out.push_back(keyEvent(characterEscape, 0));
-    } else if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) {
-      out.push_back(keyEvent(characterEnter, 0));
-    } else if (code == SDL_SCANCODE_BACKSPACE) {
-      out.push_back(keyEvent(characterBackspace, 0));
-    } else if (int scan = scanCodeOf(code); scan != 0) {
-      out.push_back(keyEvent(0, scan));
-    }
+    const std::optional<GameKey> key = gameKeyOf(k.keysym.scancode);
+    if (!key) return;
+    if (key->keypad) keypadText = static_cast<char>(key->character);
+    out.push_back(keyEvent(*key));
   }
 
   void text(const char* typed, std::vector<Event>& out) {
@@ -146,41 +65,30 @@ struct Input::Impl {
         keypadText = 0;
         continue;
       }
-      // The game's characters are those of its font; others cannot be typed.
-      if (c >= ' ' && c <= '~') out.push_back(keyEvent(c, 0));
+      if (const std::optional<Event> e = typedKey(c)) out.push_back(*e);
     }
     keypadText = 0;
   }
 
   // Opens a newly plugged device into the first free slot.
   void add(int deviceIndex, std::vector<Event>& out) {
-    if (isOpen(deviceIndex)) return;
-    int free = !slots[0].used() ? 0 : !slots[1].used() ? 1 : -1;
-    if (free < 0) return;
-    Slot s;
+    if (isOpen(deviceIndex) || (slots.used(0) && slots.used(1))) return;
+    Device d;
     if (SDL_IsGameController(deviceIndex)) {
-      s.controller = SDL_GameControllerOpen(deviceIndex);
-      if (s.controller != nullptr) s.joystick = SDL_GameControllerGetJoystick(s.controller);
+      d.controller = SDL_GameControllerOpen(deviceIndex);
+      if (d.controller != nullptr) d.joystick = SDL_GameControllerGetJoystick(d.controller);
     }
-    if (s.joystick == nullptr) s.joystick = SDL_JoystickOpen(deviceIndex);
-    if (s.joystick == nullptr) return;
-    s.id = SDL_JoystickInstanceID(s.joystick);
-    slots[free] = s;
-    Event e;
-    e.kind = EventKind::attach;
-    e.stick = free;
-    out.push_back(e);
-    update(free, out);
+    if (d.joystick == nullptr) d.joystick = SDL_JoystickOpen(deviceIndex);
+    if (d.joystick == nullptr) return;
+    const int slot = slots.attach(SDL_JoystickInstanceID(d.joystick), out);
+    devices[static_cast<std::size_t>(slot)] = d;
+    update(slot, out);
   }
 
   void remove(SDL_JoystickID id, std::vector<Event>& out) {
-    int slot = slotOf(id);
+    const int slot = slots.detach(id, out);
     if (slot < 0) return;
-    close(slots[slot]);
-    Event e;
-    e.kind = EventKind::detach;
-    e.stick = slot;
-    out.push_back(e);
+    close(devices[static_cast<std::size_t>(slot)]);
     // A device that found no free slot before takes the place.
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
       if (SDL_JoystickGetDeviceInstanceID(i) != id && !isOpen(i)) {
@@ -192,58 +100,39 @@ struct Input::Impl {
 
   // Reports a slot's position and button when they changed.
   void update(int slot, std::vector<Event>& out) {
-    Slot& s = slots[slot];
-    Sint16 rawX = 0;
-    Sint16 rawY = 0;
-    bool down = false;
-    // The left stick, unless the D-pad (or a plain joystick's first hat) is held.
-    if (s.controller != nullptr) {
-      SDL_GameController* c = s.controller;
-      rawX = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
-      rawY = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
-      pushAxes(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0,
-               SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0,
-               SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP) != 0,
-               SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN) != 0, rawX, rawY);
-      down = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A) != 0;
-    } else {
-      if (SDL_JoystickNumAxes(s.joystick) >= 2) {
-        rawX = SDL_JoystickGetAxis(s.joystick, 0);
-        rawY = SDL_JoystickGetAxis(s.joystick, 1);
-      }
-      if (SDL_JoystickNumHats(s.joystick) >= 1) {
-        const Uint8 hat = SDL_JoystickGetHat(s.joystick, 0);
-        pushAxes((hat & SDL_HAT_LEFT) != 0, (hat & SDL_HAT_RIGHT) != 0, (hat & SDL_HAT_UP) != 0,
-                 (hat & SDL_HAT_DOWN) != 0, rawX, rawY);
-      }
-      down = SDL_JoystickNumButtons(s.joystick) >= 1 && SDL_JoystickGetButton(s.joystick, 0) != 0;
+    slots.report(slot, read(devices[static_cast<std::size_t>(slot)]), out);
+  }
+
+  // The left stick, unless the D-pad (or a plain joystick's first hat) is held.
+  static StickReading read(const Device& d) {
+    if (SDL_GameController* c = d.controller; c != nullptr) {
+      const auto held = [c](SDL_GameControllerButton b) {
+        return SDL_GameControllerGetButton(c, b) != 0;
+      };
+      return holdToEnd(StickReading{SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX),
+                                    SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY),
+                                    held(SDL_CONTROLLER_BUTTON_A)},
+                       held(SDL_CONTROLLER_BUTTON_DPAD_LEFT),
+                       held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), held(SDL_CONTROLLER_BUTTON_DPAD_UP),
+                       held(SDL_CONTROLLER_BUTTON_DPAD_DOWN));
     }
-    int x = axisCount(rawX);
-    int y = axisCount(rawY);
-    if (x != s.x || y != s.y) {
-      s.x = x;
-      s.y = y;
-      Event e;
-      e.kind = EventKind::stick;
-      e.stick = slot;
-      e.x = x;
-      e.y = y;
-      out.push_back(e);
+    SDL_Joystick* j = d.joystick;
+    StickReading r;
+    if (SDL_JoystickNumAxes(j) >= 2) {
+      r.x = SDL_JoystickGetAxis(j, 0);
+      r.y = SDL_JoystickGetAxis(j, 1);
     }
-    if (down != s.down) {
-      s.down = down;
-      Event e;
-      e.kind = EventKind::button;
-      e.stick = slot;
-      e.down = down;
-      out.push_back(e);
-    }
+    r.down = SDL_JoystickNumButtons(j) >= 1 && SDL_JoystickGetButton(j, 0) != 0;
+    if (SDL_JoystickNumHats(j) < 1) return r;
+    const Uint8 hat = SDL_JoystickGetHat(j, 0);
+    return holdToEnd(r, (hat & SDL_HAT_LEFT) != 0, (hat & SDL_HAT_RIGHT) != 0,
+                     (hat & SDL_HAT_UP) != 0, (hat & SDL_HAT_DOWN) != 0);
   }
 
   // A controller also sends the raw joystick events; those are skipped.
   bool rawEventOfController(SDL_JoystickID id) const {
-    int slot = slotOf(id);
-    return slot >= 0 && slots[slot].controller != nullptr;
+    const int slot = slots.slotOf(id);
+    return slot >= 0 && devices[static_cast<std::size_t>(slot)].controller != nullptr;
   }
 
   bool handle(const SDL_Event& event, std::vector<Event>& out) {
@@ -267,7 +156,7 @@ struct Input::Impl {
       case SDL_CONTROLLERBUTTONUP: {
         SDL_JoystickID id =
             event.type == SDL_CONTROLLERAXISMOTION ? event.caxis.which : event.cbutton.which;
-        if (int slot = slotOf(id); slot >= 0) update(slot, out);
+        if (int slot = slots.slotOf(id); slot >= 0) update(slot, out);
         return true;
       }
       case SDL_JOYAXISMOTION:
@@ -277,7 +166,9 @@ struct Input::Impl {
         SDL_JoystickID id = event.type == SDL_JOYAXISMOTION  ? event.jaxis.which
                             : event.type == SDL_JOYHATMOTION ? event.jhat.which
                                                              : event.jbutton.which;
-        if (int slot = slotOf(id); slot >= 0 && !rawEventOfController(id)) update(slot, out);
+        if (int slot = slots.slotOf(id); slot >= 0 && !rawEventOfController(id)) {
+          update(slot, out);
+        }
         return true;
       }
       case SDL_CONTROLLERDEVICEADDED:

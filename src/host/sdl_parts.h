@@ -83,8 +83,6 @@ class WindowPicture {
   void invalidate() { surface_ = nullptr; }
 
  private:
-  SDL_Rect destination(int outW, int outH) const;
-
   SDL_Window* window_;
   bool squarePixels_;
   SDL_Surface* surface_ = nullptr;

@@ -1,33 +1,16 @@
 #include <SDL.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "host/sdl_parts.h"
+#include "host/window_rules.h"
 
 namespace zq::host::sdl {
-namespace {
-
-// Each pixel of the era's displays was 1.2 times as high as it was wide.
-constexpr double pixelAspect = 1.2;
-
-}  // namespace
-
-// Where the picture goes: as large as fits, in its shape, centred; the
-// rest of the window is the letterbox.
-SDL_Rect WindowPicture::destination(int outW, int outH) const {
-  const double shownHeight = squarePixels_ ? screenHeight : screenHeight * pixelAspect;
-  const double fit = std::min(outW / double{screenWidth}, outH / shownHeight);
-  const int w = std::max(1, static_cast<int>(std::lround(screenWidth * fit)));
-  const int h = std::max(1, static_cast<int>(std::lround(shownHeight * fit)));
-  return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
-}
 
 void WindowPicture::show(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>& colours) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  const SDL_Rect dest = destination(surface->w, surface->h);
+  const Placement dest = placePicture(surface->w, surface->h, squarePixels_);
   // A new surface (the window was resized or re-created) is drawn whole.
   const bool whole = surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_ ||
                      dest.w != scale_.width() || dest.h != scale_.height();

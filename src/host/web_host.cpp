@@ -1,25 +1,37 @@
 // The page: shows the 320 x 200 screen on its canvas, keeps the game clock
 // in step with real time and takes the page's keys, touches and gamepads.
-// The browser's side of each of these is in web_host.js.
+// The browser's side of each of these is in web_host.js, which hands the
+// page's events to the zq_web_... functions exported at the end.
 
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "host/focus_pause.h"
 #include "host/host.h"
+#include "host/keys.h"
+#include "host/sticks.h"
+#include "host/window_rules.h"
 
 extern "C" {
-void zq_web_open(int volume, int squarePixels);
-void zq_web_present(const std::uint8_t* rgba);
-int zq_web_take(int* out, int capacity);
+void zq_web_open(int width, int height);
+void zq_web_present(const std::uint32_t* rgba);
+// Fills `out` with `fields` numbers for each gamepad plugged in (see
+// padFields) and returns how many there are, at most `capacity`.
+int zq_web_pads(double* out, int capacity);
 double zq_web_now_us();
 // Sleeps up to `ms`, waking early when input arrives.
 void zq_web_sleep(int ms);
 void zq_web_paused(int paused);
-void zq_web_notice(const char* text);
+void zq_web_title(const char* text);
+void zq_web_mute(int muted);
+void zq_web_volume(int volume);
+void zq_web_fullscreen();
+// A key went to the game: the sound may start, the key line fades.
+void zq_web_game_key();
 // The real time (us) at which the game clock stood at 0, for the sound.
 void zq_web_clock_origin(double originUs);
 // Sound times (soundTimePerUs a microsecond) are whole numbers well within
@@ -34,47 +46,51 @@ void zq_web_jump_keys(const char* keys);
 namespace zq::host {
 namespace {
 
-// The same pacing as the window's: lag forgiven past 100 ms, sleeps of 4
-// to 50 ms, input fetched at most every 2 ms while the game runs.
+// Unlike the window, the page never lets the game clock run ahead of real
+// time: it sleeps as soon as the game is ahead, and the browser's timers
+// wake it no sooner than 4 ms later, so the game runs up to that far behind
+// real time and each frame goes to the canvas as soon as it is made, to be
+// shown at the browser's next repaint. Lag is forgiven past 100 ms as in the
+// window; input is fetched at most every 2 ms while the game runs.
 constexpr std::int64_t maxLagUs = 100'000;
 constexpr int maxSleepMs = 50;
 constexpr int minSleepMs = 4;
 constexpr std::int64_t pumpEveryUs = 2'000;
-// Each event crosses from the page as this many whole numbers.
-constexpr int eventFields = 7;
-// The page's own events (its focus, its tab hidden or shown) come as
-// this plus a WindowChange; they never reach the game.
-constexpr int windowChangeKind = 100;
 // While paused, the host looks again this often even if nothing happens.
 constexpr int pausedSleepMs = 1000;
+// A gamepad crosses from the page as its index, its first two axes, its
+// D-pad (left, right, up, down: 1 held) and its first button.
+constexpr int padFields = 8;
+constexpr int mostPads = 8;
+
+constexpr int characterBackspace = 8;
+constexpr int characterEnter = 13;
+constexpr int characterEscape = 27;
 
 std::int64_t realUs() { return static_cast<std::int64_t>(zq_web_now_us()); }
 
 class WebHost final : public Host {
  public:
-  explicit WebHost(const WindowOptions& options) : pause_(options.pauseWhenAway) {
-    zq_web_open(options.volume, options.squarePixels ? 1 : 0);
+  explicit WebHost(const WindowOptions& options)
+      : pause_(options.pauseWhenAway),
+        squarePixels_(options.squarePixels),
+        volume_(options.volume) {
+    current = this;
+    zq_web_open(screenWidth, screenHeight);
+    zq_web_volume(volume_);
     moveOrigin(realUs());
   }
+  ~WebHost() override { current = nullptr; }
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  // The host the page's events go to.
+  static inline WebHost* current = nullptr;
 
   void present(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>& colours) override {
-    if (haveFrame_ && colours == colours_ && pixels.size() == pixels_.size() &&
-        std::equal(pixels.begin(), pixels.end(), pixels_.begin())) {
-      return;
-    }
-    pixels_.assign(pixels.begin(), pixels.end());
-    colours_ = colours;
-    haveFrame_ = true;
-    // The canvas takes bytes in the order red, green, blue, opacity.
-    rgba_.resize(static_cast<std::size_t>(screenWidth) * screenHeight * 4);
-    const std::size_t n = std::min(pixels_.size(), rgba_.size() / 4);
-    for (std::size_t i = 0; i < n; ++i) {
-      const Rgb& c = colours_[pixels_[i] & 3U];
-      rgba_[4 * i] = c.r;
-      rgba_[4 * i + 1] = c.g;
-      rgba_[4 * i + 2] = c.b;
-      rgba_[4 * i + 3] = 255;
-    }
+    if (!frame_.take(pixels, colours)) return;
+    rgba_.resize(frame_.pixels().size());
+    convertFrame(frame_.pixels(), frame_.colours(), rgba_, PixelOrder::rgbaBytes);
     zq_web_present(rgba_.data());
   }
 
@@ -82,7 +98,7 @@ class WebHost final : public Host {
     pump(false);
     holdWhilePaused();
     std::int64_t ahead = pace(gameUs);
-    while (ahead > 0 && !quitPending_) {
+    while (ahead > 0) {
       const int ms =
           static_cast<int>(std::clamp<std::int64_t>((ahead + 999) / 1000, minSleepMs, maxSleepMs));
       zq_web_sleep(ms);
@@ -108,7 +124,10 @@ class WebHost final : public Host {
     zq_web_error(title.c_str(), message.c_str());
   }
 
-  void notice(const std::string& text) override { zq_web_notice(text.c_str()); }
+  void notice(const std::string& text) override {
+    title_.notice(text, realUs());
+    showTitle();
+  }
 
   void readingLine(bool reading) override { zq_web_reading_line(reading ? 1 : 0); }
 
@@ -118,24 +137,104 @@ class WebHost final : public Host {
     zq_web_jump_keys(joined.c_str());
   }
 
-  bool headless() const override { return false; }
+  // A key pressed in the page; true when the page takes it from the
+  // browser. `character` is what the key types (0: none), `inField` that
+  // it was pressed in the page's line field.
+  bool key(const std::string& code, int character, KeyModifiers modifiers, bool meta, bool repeat,
+           bool inField) {
+    const int usage = usageOfCode(code);
+    const std::optional<GameKey> game = gameKeyOf(usage);
+    // The field's own input events carry what it types.
+    if (inField &&
+        !(game && (game->character == characterEnter || game->character == characterEscape ||
+                   game->character == characterBackspace))) {
+      return false;
+    }
+    const WindowKey window = windowKeyOf(usage, modifiers);
+    // F12 stays the browser's: the page takes no screenshots.
+    if (window == WindowKey::screenshot) return false;
+    if (window != WindowKey::none) {
+      if (!repeat || repeats(window)) windowKey(window);
+      return true;
+    }
+    if (game) {
+      gameKey(keyEvent(*game));
+      return true;
+    }
+    // Shortcuts with Ctrl or the system key stay the browser's; AltGr
+    // (Ctrl and Alt together on some systems) still types.
+    if ((modifiers.ctrl && !modifiers.alt) || meta) return false;
+    const std::optional<Event> typed = typedKey(static_cast<std::uint32_t>(character));
+    if (typed) gameKey(*typed);
+    return typed.has_value();
+  }
 
- private:
-  // The game stands still while the player is away from the page (as from
-  // a window): no wait returns, and the time away is taken off the clock's
-  // origin when the page is back.
-  void holdWhilePaused() {
-    while (pause_.paused() && !quitPending_) {
-      zq_web_sleep(pausedSleepMs);
-      pump(true);
+  // A character typed on the device's own keyboard, or a touch key.
+  void press(int character, int scanCode) {
+    if (scanCode != 0) {
+      gameKey(keyEvent(GameKey{0, scanCode, false}));
+    } else if (character == characterEnter || character == characterEscape ||
+               character == characterBackspace) {
+      gameKey(keyEvent(GameKey{character, 0, false}));
+    } else if (const std::optional<Event> typed = typedKey(static_cast<std::uint32_t>(character))) {
+      gameKey(*typed);
     }
   }
 
+  void toggleMute() {
+    muted_ = !muted_;
+    zq_web_mute(muted_ ? 1 : 0);
+    notice(muteNotice(muted_));
+  }
+
+  // The page's focus and its tab's visibility, as a window's focus and
+  // minimising.
   void windowChange(WindowChange change) {
     const std::int64_t now = realUs();
     if (!pause_.change(change, now)) return;
     if (!pause_.paused()) moveOrigin(originUs_ + pause_.takePausedUs(now));
     zq_web_paused(pause_.paused() ? 1 : 0);
+    showTitle();
+  }
+
+  Placement place(int outW, int outH) const { return placePicture(outW, outH, squarePixels_); }
+
+ private:
+  void gameKey(const Event& e) {
+    pending_.push_back(e);
+    zq_web_game_key();
+  }
+
+  void windowKey(WindowKey key) {
+    switch (key) {
+      case WindowKey::louder:
+      case WindowKey::softer:
+        volume_ = steppedVolume(volume_, key);
+        zq_web_volume(volume_);
+        notice(volumeNotice(volume_, muted_));
+        break;
+      case WindowKey::mute:
+        toggleMute();
+        break;
+      case WindowKey::fullscreen:
+        zq_web_fullscreen();
+        break;
+      case WindowKey::screenshot:
+      case WindowKey::none:
+        break;
+    }
+  }
+
+  void showTitle() { zq_web_title(title_.text(pause_.paused()).c_str()); }
+
+  // The game stands still while the player is away from the page (as from
+  // a window): no wait returns, and the time away is taken off the clock's
+  // origin when the page is back.
+  void holdWhilePaused() {
+    while (pause_.paused()) {
+      zq_web_sleep(pausedSleepMs);
+      pump(true);
+    }
   }
 
   std::int64_t pace(std::int64_t gameUs) {
@@ -151,43 +250,49 @@ class WebHost final : public Host {
     zq_web_clock_origin(static_cast<double>(originUs_));
   }
 
+  // Keys and the page's focus come as they happen; gamepads are read here.
   void pump(bool always) {
     const std::int64_t now = realUs();
+    if (title_.expired(now)) showTitle();
     if (!always && now - lastPumpUs_ < pumpEveryUs) return;
     lastPumpUs_ = now;
-    std::array<int, eventFields * 16> fields{};
-    for (;;) {
-      const int count = zq_web_take(fields.data(), static_cast<int>(fields.size()) / eventFields);
-      for (int i = 0; i < count; ++i) {
-        const int* f = fields.data() + static_cast<std::ptrdiff_t>(i) * eventFields;
-        if (f[0] >= windowChangeKind) {
-          windowChange(static_cast<WindowChange>(f[0] - windowChangeKind));
-          continue;
-        }
-        Event e;
-        e.kind = static_cast<EventKind>(f[0]);
-        e.character = f[1];
-        e.scanCode = f[2];
-        e.stick = f[3];
-        e.x = f[4];
-        e.y = f[5];
-        e.down = f[6] != 0;
-        if (e.kind == EventKind::quit) quitPending_ = true;
-        pending_.push_back(e);
-      }
-      if (count < static_cast<int>(fields.size()) / eventFields) break;
+    std::array<double, padFields * mostPads> fields{};
+    const int count = zq_web_pads(fields.data(), mostPads);
+    std::array<std::int64_t, mostPads> ids{};
+    for (int i = 0; i < count; ++i) {
+      ids[static_cast<std::size_t>(i)] =
+          static_cast<std::int64_t>(fields[static_cast<std::size_t>(i * padFields)]);
+    }
+    const auto plugged = [&](std::int64_t id) {
+      return std::find(ids.begin(), ids.begin() + count, id) != ids.begin() + count;
+    };
+    for (int slot = 0; slot < 2; ++slot) {
+      if (slots_.used(slot) && !plugged(slots_.id(slot))) slots_.detach(slots_.id(slot), pending_);
+    }
+    for (int i = 0; i < count; ++i) {
+      const std::int64_t id = ids[static_cast<std::size_t>(i)];
+      if (slots_.slotOf(id) < 0 && slots_.attach(id, pending_) < 0) break;
+    }
+    for (int i = 0; i < count; ++i) {
+      const double* f = fields.data() + static_cast<std::ptrdiff_t>(i) * padFields;
+      const int slot = slots_.slotOf(ids[static_cast<std::size_t>(i)]);
+      if (slot < 0) continue;
+      const StickReading r{axisFromUnit(f[1]), axisFromUnit(f[2]), f[7] != 0};
+      slots_.report(slot, holdToEnd(r, f[3] != 0, f[4] != 0, f[5] != 0, f[6] != 0), pending_);
     }
   }
 
   FocusPause pause_;
+  bool squarePixels_;
+  int volume_;
+  bool muted_ = false;
+  Title title_;
   std::vector<Event> pending_;
-  std::vector<std::uint8_t> pixels_;
-  std::vector<std::uint8_t> rgba_;
-  std::array<Rgb, 4> colours_{};
-  bool haveFrame_ = false;
+  ShownFrame frame_;
+  std::vector<std::uint32_t> rgba_;
+  StickSlots slots_;  // gamepads by their index in the page
   std::int64_t originUs_ = 0;
   std::int64_t lastPumpUs_ = 0;
-  bool quitPending_ = false;
 };
 
 }  // namespace
@@ -197,3 +302,49 @@ std::unique_ptr<Host> openWindowHost(const WindowOptions& options, std::string&)
 }
 
 }  // namespace zq::host
+
+// The page's events, as web_host.js hands them over.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int zq_web_key(const char* code, int character, int ctrl, int alt, int meta,
+                                    int repeat, int inField) {
+  using zq::host::WebHost;
+  if (WebHost::current == nullptr) return 0;
+  return WebHost::current->key(code, character, {.ctrl = ctrl != 0, .alt = alt != 0}, meta != 0,
+                               repeat != 0, inField != 0)
+             ? 1
+             : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void zq_web_press(int character, int scanCode) {
+  if (zq::host::WebHost::current != nullptr) zq::host::WebHost::current->press(character, scanCode);
+}
+
+EMSCRIPTEN_KEEPALIVE void zq_web_toggle_mute() {
+  if (zq::host::WebHost::current != nullptr) zq::host::WebHost::current->toggleMute();
+}
+
+EMSCRIPTEN_KEEPALIVE void zq_web_focus(int gained) {
+  using zq::host::WindowChange;
+  if (zq::host::WebHost::current == nullptr) return;
+  zq::host::WebHost::current->windowChange(gained != 0 ? WindowChange::focusGained
+                                                       : WindowChange::focusLost);
+}
+
+EMSCRIPTEN_KEEPALIVE void zq_web_shown(int shown) {
+  using zq::host::WindowChange;
+  if (zq::host::WebHost::current == nullptr) return;
+  zq::host::WebHost::current->windowChange(shown != 0 ? WindowChange::restored
+                                                      : WindowChange::minimised);
+}
+
+// Where the picture goes on a canvas of outW x outH: x, y, width, height,
+// and the whole-pixel factor it is first enlarged by.
+EMSCRIPTEN_KEEPALIVE const int* zq_web_place(int outW, int outH) {
+  static std::array<int, 5> placed{};
+  if (zq::host::WebHost::current == nullptr) return placed.data();
+  const zq::host::Placement p = zq::host::WebHost::current->place(outW, outH);
+  placed = {p.x, p.y, p.w, p.h, zq::host::wholePixelFactor(p.w, p.h)};
+  return placed.data();
+}
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "host/host.h"
@@ -18,6 +19,15 @@ TEST(ConvertFrame, EachColourNumberBecomesItsOpaqueDisplayColour) {
   const std::vector<std::uint32_t> expected = {0xFF000000, 0xFF55FFFF, 0xFFFF55FF, 0xFF123456,
                                                0xFF123456, 0xFFFF55FF, 0xFF55FFFF, 0xFF000000};
   EXPECT_EQ(out, expected);
+}
+
+TEST(ConvertFrame, ThePagesCanvasTakesRedGreenBlueOpacityBytes) {
+  const std::vector<std::uint8_t> pixels = {3, 1};
+  std::vector<std::uint32_t> out(pixels.size());
+  convertFrame(pixels, colours, out, PixelOrder::rgbaBytes);
+  std::array<std::uint8_t, 8> bytes{};
+  std::memcpy(bytes.data(), out.data(), bytes.size());
+  EXPECT_EQ(bytes, (std::array<std::uint8_t, 8>{0x12, 0x34, 0x56, 0xFF, 0x55, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST(ConvertFrame, IgnoresBitsAboveTheColourNumberAndStaysInsideTheShorterBuffer) {

@@ -80,10 +80,11 @@ TEST(SdlInputTest, KeysAreTranslatedAsSdlDeliversThem) {
         keyDown(SDL_SCANCODE_PAGEDOWN), keyDown(SDL_SCANCODE_INSERT), keyDown(SDL_SCANCODE_DELETE)},
        {scan(71), scan(79), scan(73), scan(81), scan(82), scan(83)}},
       {"function keys",
-       {keyDown(SDL_SCANCODE_F1), keyDown(SDL_SCANCODE_F5), keyDown(SDL_SCANCODE_F10)},
-       {scan(59), scan(63), scan(68)}},
-      {"keys the game has no code for",
-       {keyDown(SDL_SCANCODE_LSHIFT), keyDown(SDL_SCANCODE_TAB), keyDown(SDL_SCANCODE_F12)},
+       {keyDown(SDL_SCANCODE_F1), keyDown(SDL_SCANCODE_F5), keyDown(SDL_SCANCODE_F9)},
+       {scan(59), scan(63), scan(67)}},
+      {"keys the game has no code for, and the window's own",
+       {keyDown(SDL_SCANCODE_LSHIFT), keyDown(SDL_SCANCODE_TAB), keyDown(SDL_SCANCODE_F10),
+        keyDown(SDL_SCANCODE_F11), keyDown(SDL_SCANCODE_F12)},
        {}},
   };
   for (const Case& c : cases) {

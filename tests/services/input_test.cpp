@@ -31,7 +31,6 @@ class ScriptedHost final : public host::Host {
   void queueSound(int, int, std::int64_t) override {}
   void clearSound(std::int64_t) override {}
   void showError(const std::string &, const std::string &) override {}
-  bool headless() const override { return true; }
 };
 
 class InputTest : public ::testing::Test {

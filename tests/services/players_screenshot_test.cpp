@@ -105,7 +105,6 @@ class PlayersHost final : public host::Host {
   void clearSound(std::int64_t) override {}
   void showError(const std::string&, const std::string&) override {}
   void notice(const std::string& text) override { notices.push_back(text); }
-  bool headless() const override { return false; }
 };
 
 TEST(PlayersScreenshot, WritesTheScreenIntoThePicturesFolderAndNeverReachesTheGame) {

@@ -37,7 +37,6 @@ class AudioLog final : public host::Host {
     handed_.push_back({at, clock_.nowUs * soundTimePerUs});
   }
   void showError(const std::string&, const std::string&) override {}
-  bool headless() const override { return true; }
 
  private:
   std::vector<std::string>& calls_;

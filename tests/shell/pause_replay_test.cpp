@@ -52,7 +52,6 @@ class SimulatedWindow final : public host::Host {
   void queueSound(int, int, std::int64_t) override {}
   void clearSound(std::int64_t) override {}
   void showError(const std::string&, const std::string&) override {}
-  bool headless() const override { return false; }
 
   std::int64_t realUs = 0;
   std::vector<std::int64_t> pausedAtGameUs;  // the game clock at each pause

@@ -54,7 +54,6 @@ class ProbeHost : public host::Host {
   void showError(const std::string& title, const std::string& message) override {
     inner_->showError(title, message);
   }
-  bool headless() const override { return true; }
 
   bool keepFrames = false;
   std::vector<std::vector<std::uint8_t>> frames;

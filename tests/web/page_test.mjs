@@ -268,9 +268,13 @@ describe('the same game as the native build', {concurrency: true}, () => {
     ];
     for (const [key] of keys) {
       await page.keyboard.press(key);
-      // Ctrl+Up turned the sound up, and the page's title says so for a while.
-      if (key === 'Control+ArrowUp') assert.equal(await page.title(), 'zq - volume 60');
-      if (key === 'F10') assert.equal(await page.locator('#mute').textContent(), 'Unmute (F10)');
+      // F10 muted the sound and Ctrl+Up turned it up (still muted); the
+      // page's title says so for a while, as the window's does.
+      if (key === 'Control+ArrowUp') assert.equal(await page.title(), 'zq - volume 60, muted');
+      if (key === 'F10') {
+        assert.equal(await page.locator('#mute').textContent(), 'Unmute (F10)');
+        assert.equal(await page.title(), 'zq - muted');
+      }
     }
     const taken = keys.map(([, line]) => line).filter((line) => line);
     await page.waitForFunction((n) => window.zqRecording.length > n, taken.length);

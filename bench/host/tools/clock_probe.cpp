@@ -55,7 +55,6 @@ class ClockProbe final : public host::Host {
   void showError(const std::string& title, const std::string& message) override {
     inner_->showError(title, message);
   }
-  bool headless() const override { return false; }
 
   struct Sample {
     std::int64_t gameUs;
