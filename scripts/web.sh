@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The web edition: installs what is missing (Debian's emscripten, node, npm
 # and chromium; the browser tests' npm packages from their lock file),
-# builds it into build/web/ with the `web` preset and serves that folder on
-# 127.0.0.1 (port PORT, default 8080). `scripts/web.sh build` only builds.
+# builds it into build/web/ with the `web` preset and serves the page's
+# folder, build/web/site/, on 127.0.0.1 (port PORT, default 8080) with
+# compression and no folder listings. `scripts/web.sh build` only builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-serve}"
@@ -28,13 +29,4 @@ cmake --build --preset web -j"$(nproc)"
 
 port="${PORT:-8080}"
 echo "The game is at http://127.0.0.1:$port/ (Ctrl+C ends the server)"
-exec python3 - "$port" build/web <<'PYTHON'
-import functools, http.server, sys
-class Handler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript"}
-    def log_message(self, *args):
-        pass
-handler = functools.partial(Handler, directory=sys.argv[2])
-http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), handler).serve_forever()
-PYTHON
+exec python3 scripts/web_server.py build/web/site "$port" >/dev/null

@@ -39,8 +39,8 @@ for name in "${order[@]}"; do
   awk -v n="$name" -v ms="$ms" -v ref="$native_ms" \
     'BEGIN { printf "  %-9s %7.0f ms  %5.2fx native  (%.0fx real time)\n", n, ms, ms / ref, '"$until_ms"' / ms }'
 done
-echo "build/web sizes (bytes, raw and gzip -9):"
-for f in build/web/*.wasm build/web/*.js build/web/*.html; do
+echo "build/web/site sizes (bytes, raw and gzip -9):"
+for f in build/web/site/*.wasm build/web/site/*.js build/web/site/*.html; do
   [ -f "$f" ] || continue
-  printf "  %-24s %8d %8d\n" "${f#build/web/}" "$(stat -c %s "$f")" "$(gzip -9c "$f" | wc -c)"
+  printf "  %-24s %8d %8d\n" "${f#build/web/site/}" "$(stat -c %s "$f")" "$(gzip -9c "$f" | wc -c)"
 done

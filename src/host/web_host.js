@@ -54,26 +54,60 @@ mergeInto(LibraryManager.library, {
     // the message takes a moment to reach the worklet.
     soundLatencyUs: 30000,
 
+    // The key that starts the sound has reached the game before: whatever
+    // goes wrong with the sound, the game goes on silently and the page
+    // says why.
     startAudio: function() {
       if (zqWeb.soundStarted) return;
       zqWeb.soundStarted = true;
-      if (!window.AudioContext || !window.AudioWorkletNode) return;
-      var ctx;
       try {
-        ctx = new AudioContext({sampleRate: 48000, latencyHint: 'interactive'});
+        zqWeb.openSound();
       } catch (e) {
-        console.warn('zq: no sound, playing silently: ' + e);
-        return;
+        zqWeb.noSound(e);
       }
+    },
+
+    noSound: function(e) {
+      console.warn('zq: no sound, playing silently: ' + e);
+      if (Module.zqOnNoSound) Module.zqOnNoSound(String(e && e.message || e));
+    },
+
+    // Without an audio worklet (no secure context), the same renderer runs
+    // in the page, from the worklet's own file (ToneBuffers there).
+    pageSound: function(ctx, wasm) {
+      var loaded = typeof ToneBuffers !== 'undefined' ? Promise.resolve() :
+          new Promise(function(resolve, reject) {
+            var script = document.createElement('script');
+            script.src = 'zq_tone_worklet.js';
+            script.onload = resolve;
+            script.onerror = function() { reject(new Error('zq_tone_worklet.js cannot be read')); };
+            document.head.appendChild(script);
+          });
+      return Promise.all([loaded, wasm]).then(function(done) {
+        return new ToneBuffers(ctx, done[1], zqWeb.soundLatencyUs);
+      });
+    },
+
+    openSound: function() {
+      if (!window.AudioContext) throw new Error('this browser plays no sound for pages');
+      var ctx = new AudioContext({sampleRate: 48000, latencyHint: 'interactive'});
       var wasm = fetch('zq_tone.wasm').then(function(r) {
         if (!r.ok) throw new Error('zq_tone.wasm: ' + r.status);
         return r.arrayBuffer();
       });
-      Promise.all([ctx.audioWorklet.addModule('zq_tone_worklet.js'), wasm]).then(function(done) {
-        var node = new AudioWorkletNode(ctx, 'zq-tone', {
-          numberOfInputs: 0, outputChannelCount: [1],
-          processorOptions: {wasm: done[1], latencyUs: zqWeb.soundLatencyUs},
-        });
+      var made;
+      if (ctx.audioWorklet && window.AudioWorkletNode) {
+        made = Promise.all([ctx.audioWorklet.addModule('zq_tone_worklet.js'), wasm]).then(
+            function(done) {
+              return new AudioWorkletNode(ctx, 'zq-tone', {
+                numberOfInputs: 0, outputChannelCount: [1],
+                processorOptions: {wasm: done[1], latencyUs: zqWeb.soundLatencyUs},
+              });
+            });
+      } else {
+        made = zqWeb.pageSound(ctx, wasm);
+      }
+      made.then(function(node) {
         zqWeb.gain = ctx.createGain();
         zqWeb.gain.gain.value = zqWeb.volume / 100;
         node.connect(zqWeb.gain).connect(ctx.destination);
@@ -90,9 +124,7 @@ mergeInto(LibraryManager.library, {
         }, 20);
         zqWeb.readClock();
         return zqWeb.paused ? ctx.suspend() : ctx.resume();
-      }).catch(function(e) {
-        console.warn('zq: no sound, playing silently: ' + e);
-      });
+      }).catch(zqWeb.noSound);
     },
 
     // Where the audio clock stands against the page's clock. The audio
@@ -159,6 +191,20 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // The page keeps the files of /zq (the high scores) in the browser's
+  // storage: a sync hands them to the page, which says itself when they
+  // could not be kept, so the game goes on with its table in memory.
+  fd_sync__deps: ['$zqWeb'],
+  fd_sync: function(fd) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      if (!Module.zqOnSync) {
+        wakeUp(0);
+        return;
+      }
+      Module.zqOnSync().then(function() { wakeUp(0); }, function() { wakeUp(0); });
+    });
+  },
+
   zq_web_open__deps: ['$zqWeb'],
   zq_web_open: function(width, height) {
     // main goes to sleep in the host's waits and its return comes after
@@ -212,6 +258,7 @@ mergeInto(LibraryManager.library, {
     Module.zqToggleMute = function() { zqWeb.send('zq_web_toggle_mute', []); };
     Module.zqToggleFullscreen = zqWeb.toggleFullscreen;
     zqWeb.redraw();
+    if (Module.zqOnOpen) Module.zqOnOpen();
   },
 
   zq_web_present__deps: ['$zqWeb'],
@@ -220,6 +267,7 @@ mergeInto(LibraryManager.library, {
     zqWeb.image.data.set(HEAPU8.subarray(rgba, rgba + bytes));
     zqWeb.frame.getContext('2d').putImageData(zqWeb.image, 0, 0);
     zqWeb.redraw();
+    if (Module.zqOnPicture) Module.zqOnPicture();
   },
 
   zq_web_pads: function(out, capacity) {
@@ -291,6 +339,7 @@ mergeInto(LibraryManager.library, {
   zq_web_volume__deps: ['$zqWeb'],
   zq_web_volume: function(volume) {
     zqWeb.volume = volume;
+    if (Module.zqOnVolume) Module.zqOnVolume(volume);
     if (!zqWeb.gain) return;
     // A change of volume glides over a few milliseconds, so as not to click.
     zqWeb.gain.gain.setTargetAtTime(volume / 100, zqWeb.soundContext.currentTime, 0.005);

@@ -20,6 +20,8 @@ class ServiceError : public std::runtime_error {
   ServiceError(int number, const std::string& message)
       : std::runtime_error(message), number_(number) {}
   int number() const { return number_; }
+  // As the game reports it: "error 62: ..." .
+  std::string report() const { return "error " + std::to_string(number_) + ": " + what(); }
 
  private:
   int number_;

@@ -68,7 +68,7 @@ int run(Game& g, const shell::Options& o) {
   } catch (const services::QuitRequested&) {
     return finish(g, o, 0);
   } catch (const services::ServiceError& e) {
-    const std::string report = "error " + std::to_string(e.number()) + ": " + e.what();
+    const std::string report = e.report();
     std::cerr << "zq: " << report << "\n";
     g.m.host->showError("zq", report);
     return 1;

@@ -1,6 +1,6 @@
 // The web edition in Debian's chromium: the same pictures, sound log, score
 // table and errors as the native game, through the page a player opens.
-// ZQ_PAGE_DIR names the built page (build/web), ZQ_NATIVE the native game.
+// ZQ_PAGE_DIR names the built page's folder (build/web/site), ZQ_NATIVE the native game.
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -8,8 +8,8 @@ import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {
-  differingPixels, fixturesDir, launchBrowser, pagePicture, runEnds, runNative, startServer,
-  storeTable, storedTable, toneDump, waitForPicture,
+  differingPixels, fixturesDir, launchBrowser, nativeShots, pagePicture, runEnds, runNative,
+  playSteps, startServer, storeTable, storedTable, toneDump, typedGame, waitForPicture,
 } from './support.mjs';
 
 let browser;
@@ -34,27 +34,6 @@ async function openPage(query = '', options = {}) {
   return {context, page, errors};
 }
 
-// A game as a player types it: one scoring jump, three falls off the
-// pyramid, and a name for the new high score. The native game plays it
-// from this recording; the page gets the same keys from the keyboard, each
-// once the game shows the picture it waits in.
-const typedGame = [
-  ['title', 3400, 'Space', 'key space'],
-  ['menu', 4400, 'Escape', 'key escape'],
-  ['round', 6400, 'Space', 'key space'],
-  ['ready', 7900, 'Digit5', 'key 5'],
-  ['scored', 9450, 'Digit8', 'key 8'],
-  ['fell', 11450, 'Space', 'key space'],
-  ['ready again', 12900, 'Digit7', 'key 7'],
-  ['fell again', 14450, 'Space', 'key space'],
-  ['last life', 15900, 'Digit7', 'key 7'],
-  ['fell last', 17450, 'Space', 'key space'],
-  ['high score', 19400, 'KeyY', 'key y'],
-  ['name', 20400, 'ANN', 'text ANN'],
-  ['name typed', 20900, 'Enter', 'key enter'],
-  ['table', 22400, null, null],
-];
-
 // A phone: the jump keys changed with K through the device's keyboard, a
 // game started and QUIB sent off the pyramid by the up-left button, which
 // now sends the key chosen.
@@ -71,14 +50,6 @@ const touchedGame = [
   ['ready', 11400, 'up-left', 'key q'],
   ['fell', 12900, null, null],
 ];
-
-function nativeShots(steps, untilMs) {
-  const replay = steps.map(([name, ms, , line]) =>
-    `${ms} shot ${name.replace(/ /g, '_')}.png\n` + (line ? `${ms + 100} ${line}\n` : ''));
-  const native = runNative(['--until', String(untilMs)], {replay: replay.join('')});
-  assert.equal(native.status, 0);
-  return native;
-}
 
 describe('the same game as the native build', {concurrency: true}, () => {
   test('the start-up picture at 2,000 ms', async () => {
@@ -125,14 +96,7 @@ describe('the same game as the native build', {concurrency: true}, () => {
         assert.match(native.table.toString('latin1'), /^ANN\r\n 10 \r\n/);
 
         const {context, page, errors} = await openPage();
-        for (const [name, , key] of typedGame) {
-          await waitForPicture(page, native.shots[name.replace(/ /g, '_')], name);
-          if (key === 'ANN') {
-            await page.keyboard.type(key);
-          } else if (key) {
-            await page.keyboard.press(key);
-          }
-        }
+        await playSteps(page, typedGame, native);
         assert.deepEqual(await storedTable(page), Array.from(native.table));
 
         const menu = runNative(
@@ -264,7 +228,7 @@ describe('the same game as the native build', {concurrency: true}, () => {
       ['ArrowLeft', 'key left', true], ['Home', 'key home', true], ['PageDown', 'key pgdn', true],
       ['Delete', 'key del', true], ['F1', 'key f1', true], ['F5', 'key f5', true],
       ['F10', null, true], ['Control+ArrowUp', null, true], ['Control+KeyR', null, false],
-      ['Tab', null, false], ['Shift+Digit1', 'key !', true],
+      ['Tab', null, true], ['Shift+Digit1', 'key !', true],
     ];
     for (const [key] of keys) {
       await page.keyboard.press(key);

@@ -1,51 +1,56 @@
 // What the browser tests share: a static server for the built page (with
 // the test fixtures beside it, as a player's replays would be), Debian's
 // chromium, the native game for reference, and the page's picture.
-import {execFileSync, spawnSync} from 'node:child_process';
+import {execFileSync, spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import assert from 'node:assert/strict';
 import {chromium} from 'playwright-core';
 
 import {readPng, writePng} from './png.mjs';
 
 export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-export const pageDir = path.resolve(process.env.ZQ_PAGE_DIR || path.join(sourceDir, 'build/web'));
+export const pageDir = path.resolve(process.env.ZQ_PAGE_DIR || path.join(sourceDir, 'build/web/site'));
 export const nativeZq = path.resolve(process.env.ZQ_NATIVE || path.join(sourceDir, 'build/ci/zq'));
 export const toneDump = path.resolve(process.env.ZQ_TONE_DUMP ||
     path.join(path.dirname(nativeZq), 'zq_tone_dump'));
 export const fixturesDir = path.join(sourceDir, 'tests/fixtures');
 
-const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-};
-
-// Serves the page's folder, then the fixtures, on 127.0.0.1.
+// Serves a copy of the page's folder with the fixtures beside it (as a
+// player's replays would be), by the server scripts/web.sh runs, on
+// 127.0.0.1. Other names reach it through the browser's host mapping.
 export async function startServer() {
-  const roots = [pageDir, fixturesDir];
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://here').pathname).slice(1) ||
-        'index.html';
-    for (const root of roots) {
-      const file = path.join(root, name);
-      if (!file.startsWith(root + path.sep)) break;
-      if (fs.existsSync(file) && fs.statSync(file).isFile()) {
-        response.writeHead(200, {'content-type': types[path.extname(file)] ||
-            'application/octet-stream'});
-        response.end(fs.readFileSync(file));
-        return;
-      }
-    }
-    response.writeHead(404);
-    response.end();
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'zq-site-'));
+  fs.cpSync(pageDir, root, {recursive: true});
+  for (const name of fs.readdirSync(fixturesDir)) {
+    const file = path.join(fixturesDir, name);
+    if (fs.statSync(file).isFile()) fs.copyFileSync(file, path.join(root, name));
+  }
+  const child = spawn('python3', [path.join(sourceDir, 'scripts/web_server.py'), root, '0'],
+      {stdio: ['ignore', 'pipe', 'inherit']});
+  const url = await new Promise((resolve, reject) => {
+    child.on('exit', (code) => reject(new Error(`the server ended with status ${code}`)));
+    child.stdout.once('data', (data) => resolve(String(data).trim()));
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {server, url: `http://127.0.0.1:${server.address().port}/`};
+  const port = new URL(url).port;
+  return {
+    url,
+    root,
+    // The same server under a name that is not this machine's: no secure context.
+    insecureUrl: `http://${insecureHost}:${port}/`,
+    server: {close: () => {
+      child.kill();
+      fs.rmSync(root, {recursive: true, force: true});
+    }},
+  };
 }
 
-function chromiumPath() {
+// A name the browser maps to the loopback address, as a LAN address would be.
+export const insecureHost = 'zq.test';
+
+export function chromiumPath() {
   for (const name of ['chromium', 'chromium-browser']) {
     try {
       return execFileSync('which', [name], {encoding: 'utf8'}).trim();
@@ -57,7 +62,10 @@ function chromiumPath() {
 }
 
 export function launchBrowser() {
-  return chromium.launch({executablePath: chromiumPath(), args: ['--autoplay-policy=no-user-gesture-required']});
+  return chromium.launch({executablePath: chromiumPath(), args: [
+    '--autoplay-policy=no-user-gesture-required',
+    `--host-resolver-rules=MAP ${insecureHost} 127.0.0.1`,
+  ]});
 }
 
 // Runs the native game headless in a fresh folder (with `table` as its
@@ -169,13 +177,57 @@ export function storedTable(page) {
   });
 }
 
-// Puts `bytes` into the page's IndexedDB as its ZQ.SCO, as an earlier
-// visit would have left it. The page's run must have ended, or the game
-// might be writing its own table at the same time.
+// Puts `bytes` into the page's storage as its ZQ.SCO, as an earlier visit
+// would have left it (null: no table). The page's run must have ended, or
+// the game might be saving its own table at the same time.
 export async function storeTable(page, bytes) {
-  await page.evaluate((data) => new Promise((resolve, reject) => {
-    const fs = window.Module.FS;
-    fs.writeFile('/zq/ZQ.SCO', new Uint8Array(data));
-    fs.syncfs(false, (err) => (err ? reject(err) : resolve()));
-  }), Array.from(bytes));
+  await page.evaluate((data) => zqStore.save(data && new Uint8Array(data)),
+      bytes && Array.from(bytes));
+}
+
+// The table in the page's storage, as the next visit will find it.
+export function keptTable(page) {
+  return page.evaluate(() => zqStore.load().then((bytes) => bytes && Array.from(bytes)));
+}
+
+// A game as a player types it: one scoring jump, three falls off the
+// pyramid, and a name for the new high score. The native game plays it
+// from this recording; the page gets the same keys from the keyboard, each
+// once the game shows the picture it waits in.
+export const typedGame = [
+  ['title', 3400, 'Space', 'key space'],
+  ['menu', 4400, 'Escape', 'key escape'],
+  ['round', 6400, 'Space', 'key space'],
+  ['ready', 7900, 'Digit5', 'key 5'],
+  ['scored', 9450, 'Digit8', 'key 8'],
+  ['fell', 11450, 'Space', 'key space'],
+  ['ready again', 12900, 'Digit7', 'key 7'],
+  ['fell again', 14450, 'Space', 'key space'],
+  ['last life', 15900, 'Digit7', 'key 7'],
+  ['fell last', 17450, 'Space', 'key space'],
+  ['high score', 19400, 'KeyY', 'key y'],
+  ['name', 20400, 'ANN', 'text ANN'],
+  ['name typed', 20900, 'Enter', 'key enter'],
+  ['table', 22400, null, null],
+];
+
+export function nativeShots(steps, untilMs) {
+  const replay = steps.map(([name, ms, , line]) =>
+    `${ms} shot ${name.replace(/ /g, '_')}.png\n` + (line ? `${ms + 100} ${line}\n` : ''));
+  const native = runNative(['--until', String(untilMs)], {replay: replay.join('')});
+  assert.equal(native.status, 0);
+  return native;
+}
+
+// Plays `steps` on the page with the keyboard, each key once the page shows
+// the picture the native game showed before it.
+export async function playSteps(page, steps, native) {
+  for (const [name, , key] of steps) {
+    await waitForPicture(page, native.shots[name.replace(/ /g, '_')], name);
+    if (key === 'ANN') {
+      await page.keyboard.type(key);
+    } else if (key) {
+      await page.keyboard.press(key);
+    }
+  }
 }
