@@ -359,12 +359,12 @@ describe('phones, touch laptops and the keys a page must keep', {concurrency: tr
         await page.waitForFunction(() => window.Module.zqFrame);
         await page.keyboard.press('F10');
         await page.keyboard.press('Control+ArrowUp');
-        assert.equal(await page.title(), 'zq - volume 60');
+        assert.equal(await page.title(), 'zq - volume 60, muted');
         await page.reload();
         await page.waitForFunction(() => window.Module.zqFrame);
         await page.locator('#mute', {hasText: 'Unmute (F10)'}).waitFor();
         await page.keyboard.press('Control+ArrowUp');
-        assert.equal(await page.title(), 'zq - volume 70');
+        assert.equal(await page.title(), 'zq - volume 70, muted');
 
         await page.evaluate(() => {
           const e = new Event('gamepadconnected');
