@@ -5,7 +5,7 @@
 # web edition (--web), or to check the code's form and build the fuzz
 # targets (--check). Prints nothing when everything is there.
 set -euo pipefail
-game=(build-essential cmake pkg-config libsdl2-dev)
+game=(build-essential cmake pkg-config libsdl2-dev libpulse-dev)
 case "${1:-}" in
   --play) packages=("${game[@]}") ;;
   --package) packages=("${game[@]}" dpkg-dev file lintian appstream desktop-file-utils mandoc
@@ -18,6 +18,7 @@ case "${1:-}" in
   --check) packages=("${game[@]}" clang clang-format clang-tidy libclang-rt-14-dev) ;;
   # The install test checks the menu entry, the metainfo and the manual page.
   "") packages=("${game[@]}" libpng-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+                libpipewire-0.3-dev
                 desktop-file-utils appstream mandoc) ;;
   *) echo "usage: $0 [--play|--package|--web|--check]" >&2; exit 2 ;;
 esac

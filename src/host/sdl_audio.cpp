@@ -1,18 +1,19 @@
-// The sound device. The game thread hands each sound, with its start on
-// the game clock, and each silencing to a lock-free ring; the audio
-// callback moves them to the renderer, tells it where the game clock
-// stands, and renders. The callback never locks or allocates.
+// The sound device. On a Linux desktop the sound goes to the sound server
+// on a stream of the game's own (pulse_stream.h); elsewhere, with no
+// server, or with SDL_AUDIODRIVER naming a driver, SDL's audio device takes
+// it, rendering on SDL's callback. Either way a SoundFeed carries the sounds
+// from the game thread.
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <array>
-#include <atomic>
-#include <span>
 #include <string>
 
 #include "host/sdl_parts.h"
+#include "host/sound_feed.h"
 #include "host/tone_render.h"
+#ifdef ZQ_PULSE
+#include "host/pulse_stream.h"
+#endif
 
 namespace zq::host::sdl {
 namespace {
@@ -28,99 +29,68 @@ constexpr int bufferSamples = 512;
 // a sound over a little after the clock reached its start.
 constexpr std::int64_t latencyUs = bufferSamples * 1'000'000LL / ToneRenderer::sampleRate + 5'000;
 
-struct Command {
-  Tone tone;
-  bool clear = false;  // a silencing at tone.start
-};
+// SDL's pipewire driver loses its rhythm when the server changes its
+// cycle, so unless the player names a driver it is left out (as are disk
+// and dummy, which SDL takes only by name).
+void leaveOutPipewire() {
+  if (SDL_GetHint(SDL_HINT_AUDIODRIVER) != nullptr) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    const std::string name = SDL_GetAudioDriver(i);
+    if (name == "pipewire" || name == "disk" || name == "dummy") continue;
+    drivers += (drivers.empty() ? "" : ",") + name;
+  }
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
+}
 
 }  // namespace
 
 struct Audio::Impl {
-  static constexpr std::uint64_t ringSize = 1024;  // well above the game's 257 queued sounds
-
-  // Written by the game thread only.
-  std::array<Command, ringSize> ring{};
-  std::atomic<std::uint64_t> written{0};
-  std::atomic<std::int64_t> originUs{0};
-  std::atomic<std::int64_t> writtenOffUs{0};
-  std::atomic<bool> started{false};
-  std::atomic<bool> muted{false};
-  std::atomic<bool> paused{false};
-  std::atomic<float> volume{0.5f};
-  // Written by the callback only.
-  std::atomic<std::uint64_t> read{0};
-  ToneRenderer renderer{latencyUs};
-  bool pauseFaded = false;  // paused, and the fade-out already rendered
-
+  std::unique_ptr<SoundFeed> feed;
+#ifdef ZQ_PULSE
+  std::unique_ptr<PulseStream> server;
+#endif
   SDL_AudioDeviceID device = 0;
   bool subsystem = false;
-
-  void push(const Command& command) {
-    std::uint64_t w = written.load(std::memory_order_relaxed);
-    // With the ring full the callback has stalled; the sound is dropped
-    // rather than waited for.
-    if (w - read.load(std::memory_order_acquire) >= ringSize) return;
-    ring[w % ringSize] = command;
-    written.store(w + 1, std::memory_order_release);
-  }
-
-  void fill(std::span<float> out) {
-    std::uint64_t r = read.load(std::memory_order_relaxed);
-    const std::uint64_t w = written.load(std::memory_order_acquire);
-    for (; r != w; ++r) {
-      const Command& c = ring[r % ringSize];
-      if (c.clear) {
-        renderer.clear(c.tone.start);
-      } else {
-        renderer.add(c.tone);
-      }
-    }
-    read.store(r, std::memory_order_release);
-    // Paused, one buffer fades out; then the renderer stands still, as the
-    // game clock does, until the game goes on.
-    if (paused.load(std::memory_order_acquire)) {
-      if (pauseFaded) {
-        std::fill(out.begin(), out.end(), 0.0f);
-        return;
-      }
-      pauseFaded = true;
-      renderer.setMuted(true);
-    } else {
-      pauseFaded = false;
-      // Lag written off: the game clock stands that much earlier against
-      // real time from now on, and the sounds with it.
-      const std::int64_t writtenOff = writtenOffUs.exchange(0, std::memory_order_acq_rel);
-      if (writtenOff != 0) renderer.shift(-writtenOff * soundTimePerUs);
-      if (started.load(std::memory_order_acquire)) {
-        const std::int64_t gameUs = realUs() - originUs.load(std::memory_order_relaxed);
-        renderer.follow(gameUs * soundTimePerUs);
-      }
-      renderer.setMuted(muted.load(std::memory_order_relaxed));
-    }
-    renderer.setVolume(volume.load(std::memory_order_relaxed));
-    renderer.render(out);
-  }
+  bool muted = false;
 
   static void callback(void* self, Uint8* stream, int length) {
     std::span<float> out(reinterpret_cast<float*>(stream),
                          static_cast<std::size_t>(length) / sizeof(float));
-    static_cast<Impl*>(self)->fill(out);
+    static_cast<Impl*>(self)->feed->fill(out, realUs());
   }
 };
 
 Audio::Audio() : impl_(std::make_unique<Impl>()) {}
 
 Audio::~Audio() {
+#ifdef ZQ_PULSE
+  impl_->server.reset();
+#endif
   if (impl_->device != 0) SDL_CloseAudioDevice(impl_->device);
   if (impl_->subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool Audio::open(std::string& error) {
+#ifdef ZQ_PULSE
+  if (SDL_GetHint(SDL_HINT_AUDIODRIVER) == nullptr) {
+    auto feed = std::make_unique<SoundFeed>(PulseStream::latencyUs);
+    auto server = std::make_unique<PulseStream>(*feed, &realUs);
+    std::string why;
+    if (server->open(why)) {
+      impl_->feed = std::move(feed);
+      impl_->server = std::move(server);
+      return true;
+    }
+  }
+#endif
+  leaveOutPipewire();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = soundError();
     return false;
   }
   impl_->subsystem = true;
+  impl_->feed = std::make_unique<SoundFeed>(latencyUs);
   SDL_AudioSpec want{};
   want.freq = ToneRenderer::sampleRate;
   want.format = AUDIO_F32SYS;
@@ -133,6 +103,7 @@ bool Audio::open(std::string& error) {
   impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (impl_->device == 0) {
     error = soundError();
+    impl_->feed.reset();
     return false;
   }
   SDL_PauseAudioDevice(impl_->device, 0);
@@ -140,33 +111,33 @@ bool Audio::open(std::string& error) {
 }
 
 void Audio::setClockOrigin(std::int64_t originUs) {
-  impl_->originUs.store(originUs, std::memory_order_relaxed);
-  impl_->started.store(true, std::memory_order_release);
+  if (impl_->feed) impl_->feed->setClockOrigin(originUs);
 }
 
 void Audio::writeOff(std::int64_t us) {
-  impl_->writtenOffUs.fetch_add(us, std::memory_order_acq_rel);
+  if (impl_->feed) impl_->feed->writeOff(us);
 }
 
 void Audio::queueSound(int frequency, int units, std::int64_t start) {
-  if (impl_->device != 0) impl_->push(Command{Tone{frequency, units, start}, false});
+  if (impl_->feed) impl_->feed->queueSound(frequency, units, start);
 }
 
 void Audio::clearSound(std::int64_t at) {
-  if (impl_->device != 0) impl_->push(Command{Tone{0, 0, at}, true});
+  if (impl_->feed) impl_->feed->clearSound(at);
 }
 
-void Audio::setPaused(bool paused) { impl_->paused.store(paused, std::memory_order_release); }
+void Audio::setPaused(bool paused) {
+  if (impl_->feed) impl_->feed->setPaused(paused);
+}
 
 void Audio::setVolume(int volume) {
-  impl_->volume.store(static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f,
-                      std::memory_order_relaxed);
+  if (impl_->feed) impl_->feed->setVolume(volume);
 }
 
 bool Audio::toggleMute() {
-  const bool muted = !impl_->muted.load(std::memory_order_relaxed);
-  impl_->muted.store(muted, std::memory_order_relaxed);
-  return muted;
+  impl_->muted = !impl_->muted;
+  if (impl_->feed) impl_->feed->setMuted(impl_->muted);
+  return impl_->muted;
 }
 
 }  // namespace zq::host::sdl
