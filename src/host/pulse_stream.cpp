@@ -206,7 +206,8 @@ struct PulseStream::Impl {
   static void write(pa_stream* s, std::size_t bytes, void* self) {
     auto* me = static_cast<Impl*>(self);
     const std::int64_t now = me->realUs();
-    const std::int64_t tlength = pa_stream_get_buffer_attr(s)->tlength / sizeof(float);
+    const auto tlength =
+        static_cast<std::int64_t>(pa_stream_get_buffer_attr(s)->tlength / sizeof(float));
     const std::int64_t writable = static_cast<std::int64_t>(bytes / sizeof(float));
     // Below zero when the server ran dry: it went on playing silence, and
     // what is written now starts that far in the past.

@@ -78,6 +78,7 @@ bool Audio::open(std::string& error) {
     auto server = std::make_unique<PulseStream>(*feed, &realUs);
     std::string why;
     if (server->open(why)) {
+      feed->setMuted(impl_->muted);
       impl_->feed = std::move(feed);
       impl_->server = std::move(server);
       return true;
@@ -91,6 +92,7 @@ bool Audio::open(std::string& error) {
   }
   impl_->subsystem = true;
   impl_->feed = std::make_unique<SoundFeed>(latencyUs);
+  impl_->feed->setMuted(impl_->muted);
   SDL_AudioSpec want{};
   want.freq = ToneRenderer::sampleRate;
   want.format = AUDIO_F32SYS;
