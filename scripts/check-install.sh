@@ -3,9 +3,10 @@
 # metainfo and the manual page with their checkers, and starts the game
 # through its menu entry (dex) under Xvfb from / and from the home folder:
 # each time the high-score table must appear in the player's own folder.
-# Then starts it from a terminal in a folder of its own, where it must keep
-# the table, and there F10 must say in the window's title whether the sound
-# is muted. As root, the player is "nobody" with a home folder made here.
+# From /, F12 must put a screenshot in the home folder (there is no
+# ~/.config/user-dirs.dirs). Then starts it from a terminal in a folder of
+# its own, where it must keep the table, and there F10 must say in the
+# window's title whether the sound is muted. As root, the player is "nobody" with a home folder made here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --package
@@ -68,6 +69,38 @@ check_mute() {
   echo "  F10 twice: '$first', then '$second'"
 }
 
+# F12 with no pictures folder set up puts the shot in the home folder, and
+# the title names it.
+check_shot() {
+  local window="$1" title="" shot
+  DISPLAY="$display" xdotool windowfocus --sync "$window" key F12
+  # The game takes it with its next input, a moment later in the start-up.
+  for _ in $(seq 50); do
+    title="$(DISPLAY="$display" xdotool getwindowname "$window")"
+    [ "$title" != zq ] && break
+    sleep 0.1
+  done
+  shot="$(ls "$home"/zq-*.png 2>/dev/null | head -1)" || true
+  if [ -z "$shot" ] || [ "$title" != "zq - screenshot $shot" ]; then
+    echo "  FAILED: F12 titled the window '$title', and made '${shot:-no picture}' in $home" >&2
+    exit 1
+  fi
+  echo "  F12: '$title'"
+  rm -f "$home"/zq-*.png
+}
+
+# Away from the window the game pauses, and says so.
+check_pause() {
+  local window="$1" title
+  DISPLAY="$display" xdotool windowfocus --sync "$window"
+  sleep 0.3
+  DISPLAY="$display" xdotool windowfocus "$(DISPLAY="$display" xwininfo -root | awk '/Window id/ {print $4}')"
+  sleep 0.5
+  title="$(DISPLAY="$display" xdotool getwindowname "$window")"
+  [ "$title" = "zq - paused" ] || { echo "  FAILED: left, the window is titled '$title'" >&2; exit 1; }
+  echo "  left, the window is titled '$title'"
+}
+
 # Starts the game in `folder` by `how` and waits for its table in `table`;
 # then `check` (a function given the window, or -) looks at its window.
 start() {
@@ -89,8 +122,19 @@ start() {
     sleep 0.1
   done
   [ -n "$window" ] && [ "$check" != - ] && "$check" "$window"
-  [ -n "$pid" ] && kill "$pid"
-  wait "$launcher" 2>/dev/null || true
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  # SIGTERM ends the game at once, paused or not.
+  for _ in $(seq 50); do
+    kill -0 "$launcher" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$launcher" 2>/dev/null; then
+    echo "  FAILED: SIGTERM did not end the game in 5 s" >&2
+    kill -KILL "$pid"
+    exit 1
+  fi
+  ended=0
+  wait "$launcher" 2>/dev/null || ended=$?
   if [ -f "$table" ]; then
     echo "  the table is in $table"
     rm -f "$table"
@@ -102,7 +146,7 @@ start() {
 }
 own="$home/.local/share/zq/ZQ.SCO"
 echo "menu entry started by dex from /:"
-start / "$own" - dex "$entry"
+start / "$own" check_shot dex "$entry"
 echo "menu entry started by dex from the home folder:"
 start "$home" "$own" - dex "$entry"
 echo "menu entry started by gio launch from /:"
@@ -113,5 +157,9 @@ echo "started from a terminal in $home/terminal:"
 start "$home/terminal" "$home/terminal/ZQ.SCO" check_mute zq
 echo "started from a terminal with SDL_AUDIODRIVER=dummy, to play silently:"
 start "$home/terminal" "$home/terminal/ZQ.SCO" check_mute env SDL_AUDIODRIVER=dummy zq
+echo "started from a terminal, left, and ended by SIGTERM while paused:"
+start "$home/terminal" "$home/terminal/ZQ.SCO" check_pause zq
+[ "$ended" -eq 0 ] || { echo "  FAILED: exit status $ended" >&2; exit 1; }
+echo "  exit status 0"
 [ -e "$own" ] && { echo "  FAILED: the terminal start wrote $own" >&2; exit 1; }
 echo "all well"

@@ -12,7 +12,7 @@ game=(build-essential cmake pkg-config libsdl2-dev libpulse-dev)
 case "${1:-}" in
   --play) packages=("${game[@]}") ;;
   --package) packages=("${game[@]}" dpkg-dev file lintian appstream desktop-file-utils mandoc
-                       xvfb xdotool dex libglib2.0-bin) ;;
+                       xvfb xdotool x11-utils dex libglib2.0-bin) ;;
   --web)
     packages=(cmake make python3 emscripten chromium)
     command -v node >/dev/null || packages+=(nodejs)

@@ -76,8 +76,8 @@ std::string checkWritable(const std::filesystem::path& folder);
 // machine names none.
 std::filesystem::path dataFolder();
 std::filesystem::path configFolder();
-// The pictures folder as the player's desktop names it, or empty; it may
-// not exist.
+// The folder for the player's pictures: the one the desktop names, when it
+// is there, else the home folder; empty when there is neither.
 std::filesystem::path picturesFolder();
 
 // `when` as the local date and time.

@@ -226,19 +226,25 @@ std::filesystem::path dataFolder() { return baseFolder("XDG_DATA_HOME", ".local/
 std::filesystem::path configFolder() { return baseFolder("XDG_CONFIG_HOME", ".config"); }
 
 // As `xdg-user-dir PICTURES` names it: XDG_PICTURES_DIR in
-// ${XDG_CONFIG_HOME:-~/.config}/user-dirs.dirs.
+// ${XDG_CONFIG_HOME:-~/.config}/user-dirs.dirs, or the home folder.
 std::filesystem::path picturesFolder() {
-  const std::filesystem::path config = configFolder();
-  if (config.empty()) return {};
   const char* home = std::getenv("HOME");
   std::filesystem::path folder;
-  std::ifstream in(config / "user-dirs.dirs");
-  for (std::string line; std::getline(in, line);) {
-    const std::string key = "XDG_PICTURES_DIR=";
-    if (line.starts_with(key))
-      folder = userDirValue(std::string_view(line).substr(key.size()), home);
+  if (const std::filesystem::path config = configFolder(); !config.empty()) {
+    std::ifstream in(config / "user-dirs.dirs");
+    for (std::string line; std::getline(in, line);) {
+      const std::string key = "XDG_PICTURES_DIR=";
+      if (line.starts_with(key))
+        folder = userDirValue(std::string_view(line).substr(key.size()), home);
+    }
   }
-  return folder;
+  struct stat info {};
+  if (!folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    return folder;
+  }
+  // A folder named but gone is passed over as xdg-user-dirs-update does.
+  if (home != nullptr && home[0] == '/') return home;
+  return {};
 }
 
 std::tm localTime(std::time_t when) {

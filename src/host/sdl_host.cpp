@@ -148,7 +148,7 @@ class SdlHost final : public Host {
   void waitUntil(std::int64_t gameUs) override {
     pump(false);
     for (;;) {
-      if (pause_.paused() && !quitPending_) {
+      if (pause_.paused() && !quitPending_ && !endSignalled()) {
         holdWhilePaused();
         continue;
       }
@@ -248,7 +248,7 @@ class SdlHost final : public Host {
   // The game stands still while the player is away: no wait returns, and
   // the time away is taken off the clock's origin when the window is back.
   void holdWhilePaused() {
-    while (pause_.paused() && !quitPending_) {
+    while (pause_.paused() && !quitPending_ && !endSignalled()) {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, maxSleepMs) != 0) {
         handle(event);

@@ -41,7 +41,7 @@ bool validStick(int stick) { return stick == 0 || stick == 1; }
   try {
     const std::filesystem::path file = writePlayersScreenshot(m.screen, std::time(nullptr));
     std::error_code ec;
-    m.host->notice("screenshot " + std::filesystem::absolute(file, ec).string());
+    m.host->notice("screenshot " + std::filesystem::absolute(file, ec).lexically_normal().string());
   } catch (const std::exception& e) {
     std::cerr << "zq: " << e.what() << "\n";
     m.host->notice(e.what());

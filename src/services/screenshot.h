@@ -24,8 +24,9 @@ void writeScreenshot(const Screen& screen, const std::filesystem::path& file,
                      bool folderLinks = true);
 
 // The player's pictures folder, as `xdg-user-dir PICTURES` names it:
-// XDG_PICTURES_DIR in ${XDG_CONFIG_HOME:-~/.config}/user-dirs.dirs. The
-// current folder when that names none, or one that is not there.
+// XDG_PICTURES_DIR in ${XDG_CONFIG_HOME:-~/.config}/user-dirs.dirs, or the
+// home folder when that names none or one that is not there. The current
+// folder when there is no home folder either.
 std::filesystem::path picturesFolder();
 
 // The screenshot the player asks for with F12: into picturesFolder(), named

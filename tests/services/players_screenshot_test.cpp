@@ -58,7 +58,7 @@ class Environment {
   std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
 };
 
-TEST(PicturesFolder, IsTheOneUserDirsNamesOrTheCurrentFolder) {
+TEST(PicturesFolder, IsTheOneUserDirsNamesOrTheHomeFolder) {
   TempFolder home;
   fs::create_directories(home / "Bilder");
   fs::create_directories(home / ".config");
@@ -72,10 +72,11 @@ TEST(PicturesFolder, IsTheOneUserDirsNamesOrTheCurrentFolder) {
       {"XDG_PICTURES_DIR=\"$HOME/Bilder\"", true, home / "Bilder"},
       {"XDG_PICTURES_DIR=\"$HOME/Bilder\"", false, home / "Bilder"},
       {"XDG_PICTURES_DIR=\"" + (home / "elsewhere").string() + "\"", true, home / "elsewhere"},
-      {"XDG_PICTURES_DIR=\"$HOME/Gone\"", true, "."},
-      {"XDG_DOCUMENTS_DIR=\"$HOME/Bilder\"", true, "."},
-      {"XDG_PICTURES_DIR=Bilder", true, "."},
-      {"", true, "."},
+      {"XDG_PICTURES_DIR=\"$HOME/Gone\"", true, home.path()},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Bilder\"", true, home.path()},
+      {"XDG_PICTURES_DIR=Bilder", true, home.path()},
+      {"", true, home.path()},
+      {"", false, home.path()},
   };
   for (const Case& c : cases) {
     const fs::path config = c.configSet ? home / "config" : home / ".config";
@@ -88,7 +89,37 @@ TEST(PicturesFolder, IsTheOneUserDirsNamesOrTheCurrentFolder) {
     Environment env(home.path().c_str(), c.configSet ? config.c_str() : nullptr);
     EXPECT_EQ(picturesFolder(), c.folder) << c.line << (c.configSet ? " (XDG_CONFIG_HOME)" : "");
   }
+
+  // Without a home folder only an absolute name is taken; else the current folder.
+  fs::create_directories(home / "config");
+  writeText(home / "config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+  {
+    Environment env(nullptr, (home / "config").c_str());
+    EXPECT_EQ(picturesFolder(), ".");
+  }
+  {
+    Environment env((home / "gone").c_str(), (home / "config").c_str());
+    EXPECT_EQ(picturesFolder(), ".");
+  }
+  writeText(home / "config/user-dirs.dirs",
+            "XDG_PICTURES_DIR=\"" + (home / "elsewhere").string() + "\"\n");
+  Environment env(nullptr, (home / "config").c_str());
+  EXPECT_EQ(picturesFolder(), home / "elsewhere");
 }
+
+// The current folder while it lives, then the one before.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& folder) : before_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~InFolder() { fs::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  fs::path before_;
+};
 
 // A host that hands in the F12 press and keeps what the window would say.
 class PlayersHost final : public host::Host {
@@ -150,6 +181,31 @@ TEST(PlayersScreenshot, WritesTheScreenIntoThePicturesFolderAndNeverReachesTheGa
   EXPECT_EQ(second.string(), first.string().substr(0, first.string().size() - 4) + "-2.png");
   EXPECT_TRUE(fs::exists(first));
   EXPECT_TRUE(fs::exists(second));
+}
+
+// Where the player has no pictures folder the shot lands in the home
+// folder, or without one in the current folder, and the window names it
+// plainly.
+TEST(PlayersScreenshot, WithoutAPicturesFolderGoesHomeAndIsNamedPlainly) {
+  TempFolder home;
+  TempFolder current;
+  InFolder in(current.path());
+  for (const bool withHome : {true, false}) {
+    Environment env(withHome ? home.path().c_str() : nullptr, nullptr);
+    auto g = std::make_unique<Game>();
+    auto owned = std::make_unique<PlayersHost>();
+    PlayersHost& host = *owned;
+    g->m.host = std::move(owned);
+    host.pending = {host::Event{.kind = host::EventKind::screenshot},
+                    host::Event{.kind = host::EventKind::key, .character = 'k'}};
+    EXPECT_EQ(readKey(g->m), "k");
+    const fs::path folder = withHome ? home.path() : fs::current_path();
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1U) << folder;
+    ASSERT_EQ(host.notices.size(), 1U);
+    EXPECT_EQ(host.notices[0], "screenshot " + files[0].string());
+  }
 }
 
 }  // namespace
