@@ -42,8 +42,10 @@ case "$summary" in
   *game*) echo "described as: $summary" ;;
   *) echo "FAILED: the short description does not say it is a game: $summary" >&2; exit 1 ;;
 esac
+# Listed once: grep -q ending early would break dpkg-deb's pipe.
+contents="$(dpkg-deb -c "$deb")"
 for doc in README copyright changelog.gz; do
-  dpkg-deb -c "$deb" | grep -q " \./usr/share/doc/zq/$doc$" ||
+  grep -q " \./usr/share/doc/zq/$doc$" <<<"$contents" ||
     { echo "FAILED: no /usr/share/doc/zq/$doc in $deb" >&2; exit 1; }
 done
 
