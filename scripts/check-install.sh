@@ -6,7 +6,10 @@
 # From /, F12 must put a screenshot in the home folder (there is no
 # ~/.config/user-dirs.dirs). Then starts it from a terminal in a folder of
 # its own, where it must keep the table, and there F10 must say in the
-# window's title whether the sound is muted. As root, the player is "nobody" with a home folder made here.
+# window's title whether the sound is muted, leaving the window must pause
+# it and SIGTERM then end it. Last, scripts/play.sh without sudo and with a
+# package missing must say which. As root, the player is "nobody" with a
+# home folder made here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --package
@@ -162,4 +165,23 @@ start "$home/terminal" "$home/terminal/ZQ.SCO" check_pause zq
 [ "$ended" -eq 0 ] || { echo "  FAILED: exit status $ended" >&2; exit 1; }
 echo "  exit status 0"
 [ -e "$own" ] && { echo "  FAILED: the terminal start wrote $own" >&2; exit 1; }
+# scripts/play.sh on a machine without sudo and with a package missing says
+# which to install and how, rather than "sudo: command not found".
+echo "scripts/play.sh without sudo and without libsdl2-dev:"
+mkdir -p "$work/checkout/scripts" "$work/bin"
+cp scripts/play.sh scripts/install-deps.sh "$work/checkout/scripts/"
+for tool in bash dirname mktemp cat rm id grep; do ln -s "$(command -v "$tool")" "$work/bin/"; done
+printf '%s\n' '#!/bin/bash' '[ "${*: -1}" = libsdl2-dev ] && exit 1' 'echo "install ok installed"' \
+  >"$work/bin/dpkg-query"
+chmod 755 "$work/bin/dpkg-query"
+said=0
+(cd "$work/checkout" && "${as_player[@]}" env -i HOME="$home" PATH="$work/bin" scripts/play.sh \
+  >"$work/out" 2>&1) || said=$?
+if [ "$said" -ne 1 ] || grep -q "command not found" "$work/out" ||
+  ! grep -q "^  su -c 'apt-get install libsdl2-dev'$" "$work/out"; then
+  echo "  FAILED: status $said:" >&2
+  cat "$work/out" >&2
+  exit 1
+fi
+sed 's/^/  /' "$work/out"
 echo "all well"

@@ -33,7 +33,16 @@ for p in "${packages[@]}"; do
 done
 if [ "${#missing[@]}" -gt 0 ]; then
   sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "zq needs these Debian packages, which are not installed: ${missing[*]}" >&2
+      echo "Install them as root, then run this again:" >&2
+      echo "  su -c 'apt-get install ${missing[*]}'" >&2
+      echo "(or install sudo and let this script install them)" >&2
+      exit 1
+    fi
+    sudo="sudo"
+  fi
   $sudo apt-get update -qq
   # Another installation running at the same time is waited for.
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
