@@ -14,7 +14,7 @@ case "${1:-}" in
   --package) packages=("${game[@]}" dpkg-dev file lintian appstream desktop-file-utils mandoc
                        xvfb xdotool x11-utils dex libglib2.0-bin) ;;
   --web)
-    packages=(cmake make python3 emscripten chromium)
+    packages=(cmake make python3 emscripten chromium brotli)
     command -v node >/dev/null || packages+=(nodejs)
     command -v npm >/dev/null || packages+=(npm)
     ;;

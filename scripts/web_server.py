@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Serves the page's folder as a web server should: its gzip copies to
-browsers that take them, no folder listings, and every file revalidated so
+"""Serves the page's folder as a web server should: its brotli or gzip
+copies to browsers that take them, no folder listings, and every file revalidated so
 that a new build is seen at once.
 
 usage: scripts/web_server.py FOLDER [PORT [ADDRESS]]  (PORT 0: any free one)
@@ -25,12 +25,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 self.end_headers()
                 return None
             path = os.path.join(path, "index.html")
-        if not os.path.isfile(path) or path.endswith(".gz"):
+        if not os.path.isfile(path) or path.endswith((".gz", ".br")):
             self.send_error(404)
             return None
         served, encoding = path, None
-        if "gzip" in self.headers.get("Accept-Encoding", "") and os.path.isfile(path + ".gz"):
-            served, encoding = path + ".gz", "gzip"
+        accepted = [e.split(";")[0].strip() for e in self.headers.get("Accept-Encoding", "").split(",")]
+        for name, suffix in (("br", ".br"), ("gzip", ".gz")):
+            if name in accepted and os.path.isfile(path + suffix):
+                served, encoding = path + suffix, name
+                break
         f = open(served, "rb")
         self.send_response(200)
         self.send_header("Content-Type", TYPES.get(os.path.splitext(path)[1],

@@ -1,8 +1,9 @@
 # Finishes the page's folder SITE: the service worker from TEMPLATE, with
 # the list of files it keeps for offline play and a version that changes
-# whenever one of them does; then gzip copies of the files worth compressing.
+# whenever one of them does; then gzip and brotli copies of the files worth
+# compressing.
 file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
-list(FILTER files EXCLUDE REGEX "(\\.gz|^zq_sw\\.js)$")
+list(FILTER files EXCLUDE REGEX "(\\.gz|\\.br|^zq_sw\\.js)$")
 list(SORT files)
 set(digests "")
 set(names "'./'")
@@ -20,8 +21,9 @@ foreach(name ${files} zq_sw.js)
     file(SIZE ${SITE}/${name} size)
     if(size GREATER 1024)
       execute_process(COMMAND ${GZIP} -9nkf ${SITE}/${name} COMMAND_ERROR_IS_FATAL ANY)
+      execute_process(COMMAND ${BROTLI} -q 11 -kf ${SITE}/${name} COMMAND_ERROR_IS_FATAL ANY)
     else()
-      file(REMOVE ${SITE}/${name}.gz)
+      file(REMOVE ${SITE}/${name}.gz ${SITE}/${name}.br)
     endif()
   endif()
 endforeach()

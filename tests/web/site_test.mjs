@@ -55,27 +55,34 @@ describe('the folder that goes on a web server', {concurrency: true}, () => {
       'index.html', 'zq.webmanifest', 'zq_page.js', 'zq_page.wasm', 'zq_store.js', 'zq_sw.js',
       'zq_tone.wasm', 'zq_tone_worklet.js'];
     const large = listed.filter((name) => name.endsWith('.gz')).map((name) => name.slice(0, -3));
-    assert.deepEqual(listed.filter((name) => !name.endsWith('.gz')), pageFiles);
+    assert.deepEqual(listed.filter((name) => !/\.(gz|br)$/.test(name)), pageFiles);
+    assert.deepEqual(listed.filter((name) => name.endsWith('.br')).map((name) => name.slice(0, -3)),
+        large);
     assert.ok(large.includes('zq_page.wasm') && large.includes('zq_page.js') &&
         large.includes('index.html'), large.join(' '));
     for (const name of large) {
-      assert.deepEqual(zlib.gunzipSync(fs.readFileSync(path.join(pageDir, name + '.gz'))),
-          fs.readFileSync(path.join(pageDir, name)), name);
+      const bytes = fs.readFileSync(path.join(pageDir, name));
+      assert.deepEqual(zlib.gunzipSync(fs.readFileSync(path.join(pageDir, name + '.gz'))), bytes);
+      assert.deepEqual(zlib.brotliDecompressSync(fs.readFileSync(path.join(pageDir, name + '.br'))),
+          bytes);
     }
 
-    const get = (name, gzip) => fetch(site.url + name,
-        {headers: {'accept-encoding': gzip ? 'gzip' : 'identity'}});
-    const packed = await get('zq_page.wasm', true);
-    assert.equal(packed.headers.get('content-encoding'), 'gzip');
-    assert.equal(packed.headers.get('content-type'), 'application/wasm');
-    // fetch undoes the compression: the bytes are the file's.
-    assert.deepEqual(Buffer.from(await packed.arrayBuffer()),
-        fs.readFileSync(path.join(pageDir, 'zq_page.wasm')));
-    const plain = await get('zq_page.wasm', false);
-    assert.equal(plain.headers.get('content-encoding'), null);
-    assert.equal((await get('', true)).headers.get('content-type'), 'text/html; charset=utf-8');
-    for (const name of ['icons/', 'icons', 'zq_page.wasm.gz', 'nothing.html', '../README.md']) {
-      const response = await get(name, true);
+    const get = (name, encodings) => fetch(site.url + name,
+        {headers: {'accept-encoding': encodings}});
+    // [what the browser takes, what it gets]
+    for (const [taken, sent] of [['gzip, deflate, br', 'br'], ['gzip, deflate', 'gzip'],
+      ['identity', null]]) {
+      const response = await get('zq_page.wasm', taken);
+      assert.equal(response.headers.get('content-encoding'), sent, taken);
+      assert.equal(response.headers.get('content-type'), 'application/wasm');
+      // fetch undoes the compression: the bytes are the file's.
+      assert.deepEqual(Buffer.from(await response.arrayBuffer()),
+          fs.readFileSync(path.join(pageDir, 'zq_page.wasm')), taken);
+    }
+    assert.equal((await get('', 'br')).headers.get('content-type'), 'text/html; charset=utf-8');
+    for (const name of ['icons/', 'icons', 'zq_page.wasm.gz', 'zq_page.wasm.br', 'nothing.html',
+      '../README.md']) {
+      const response = await get(name, 'gzip, br');
       assert.equal(response.status, 404, name);
       assert.doesNotMatch(await response.text(), /zq-192/, name);
     }
