@@ -3,10 +3,11 @@
 # argument), to build it alone (--play), to build and check its Debian
 # package and its installation (--package), to build, serve and test the
 # web edition (--web), to check the code's form and build the fuzz
-# targets (--check), or to run the sound tests against private PipeWire
+# targets (--check), to run the sound tests against private PipeWire
 # and PulseAudio 16 servers (--sound: Debian's packages of both install
-# side by side; the tests start them in folders of their own). Prints
-# nothing when everything is there.
+# side by side; the tests start them in folders of their own), or to
+# cross-build the Windows edition and test it under Wine (--windows).
+# Prints nothing when everything is there.
 set -euo pipefail
 game=(build-essential cmake pkg-config libsdl2-dev libpulse-dev)
 case "${1:-}" in
@@ -21,11 +22,13 @@ case "${1:-}" in
   --sound) packages=("${game[@]}" pipewire pipewire-bin pipewire-pulse wireplumber pulseaudio
                      pulseaudio-utils dbus-daemon xvfb python3) ;;
   --check) packages=("${game[@]}" clang clang-format clang-tidy libclang-rt-14-dev) ;;
+  --windows) packages=(cmake make python3 dpkg-dev g++-mingw-w64-x86-64-posix wine wine64
+                       fonts-wine nsis zip unzip xvfb xdotool x11-apps clang-tidy) ;;
   # The install test checks the menu entry, the metainfo and the manual page.
   "") packages=("${game[@]}" libpng-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
                 libpipewire-0.3-dev
                 desktop-file-utils appstream mandoc) ;;
-  *) echo "usage: $0 [--play|--package|--web|--check|--sound]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--play|--package|--web|--check|--sound|--windows]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

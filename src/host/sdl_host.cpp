@@ -213,7 +213,9 @@ class SdlHost final : public Host {
     std::atomic<bool> done = false;
     std::atomic<pid_t> boxThread = 0;
     std::thread box([&] {
+#ifndef _WIN32
       boxThread = gettid();
+#endif
       SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), window_);
       done = true;
     });
@@ -286,8 +288,13 @@ class SdlHost final : public Host {
   }
 
   static void endChildrenOf(pid_t thread) {
+#ifdef _WIN32
+    // Windows shows the box on the thread itself: it goes with the program.
+    static_cast<void>(thread);
+#else
     std::ifstream list("/proc/self/task/" + std::to_string(thread) + "/children");
     for (pid_t child = 0; list >> child;) kill(child, SIGKILL);
+#endif
   }
 
   // The largest whole scale at which the window fits the desktop's usable area.

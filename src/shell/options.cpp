@@ -21,6 +21,12 @@ std::int64_t wholeNumber(std::string_view option, std::string_view text, std::in
   return value;
 }
 
+// Arguments are UTF-8 on every system, Windows too, where a name made from
+// plain chars would be read in another code page.
+std::filesystem::path utf8Path(std::string_view text) {
+  return std::u8string(text.begin(), text.end());
+}
+
 }  // namespace
 
 Options parseOptions(std::span<const std::string_view> args) {
@@ -45,7 +51,7 @@ Options parseOptions(std::span<const std::string_view> args) {
     auto path = [&]() {
       std::string_view v = value();
       if (v.empty()) throw OptionError(std::string(name) + " needs a file name");
-      return std::filesystem::path(v);
+      return utf8Path(v);
     };
 
     if (name == "--help" || name == "-h") {
@@ -63,7 +69,7 @@ Options parseOptions(std::span<const std::string_view> args) {
     } else if (name == "--folder") {
       std::string_view v = value();
       if (v.empty()) throw OptionError("--folder needs a folder name");
-      o.folder = std::filesystem::path(v);
+      o.folder = utf8Path(v);
     } else if (name == "--user-folder") {
       flag(o.userFolder);
     } else if (name == "--volume") {

@@ -1,0 +1,301 @@
+// The game's files on Windows: wide names throughout (the game's own are
+// UTF-8), the player's folders as the shell names them, and a save that
+// replaces the table in one step, written through to the disk.
+
+#include <windows.h>
+// After windows.h, which they need.
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <fstream>
+#include <string>
+
+#include "host/files.h"
+
+namespace zq::host {
+namespace {
+
+// Windows' own words for `error`, without the full stop and line end.
+std::string reason(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words(text != nullptr ? text : L"", length);
+  LocalFree(text);
+  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' ||
+                            words.back() == L'.' || words.back() == L' ')) {
+    words.pop_back();
+  }
+  if (words.empty()) return "error " + std::to_string(error);
+  return std::filesystem::path(words).string();
+}
+
+std::string lastReason() { return reason(GetLastError()); }
+
+// The game's names are UTF-8; a path made from plain chars would be read in
+// another code page.
+std::filesystem::path utf8(const std::string& name) {
+  return std::u8string(name.begin(), name.end());
+}
+
+constexpr DWORD noAttributes = INVALID_FILE_ATTRIBUTES;
+
+bool isMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// A link, a junction or any other reparse point at `path`, not followed.
+bool isReparsePoint(DWORD attributes) {
+  return attributes != noAttributes && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// "" when no folder on the way to `folder` is a reparse point.
+std::string checkNoLinks(const std::filesystem::path& folder) {
+  std::filesystem::path prefix = folder.root_path();
+  for (const std::filesystem::path& part : folder.relative_path()) {
+    if (part.empty() || part == ".") continue;
+    prefix /= part;
+    if (isReparsePoint(GetFileAttributesW(prefix.c_str()))) {
+      return "a folder on the way is a link, which is not followed";
+    }
+  }
+  return "";
+}
+
+DWORD withoutReadOnly(DWORD attributes) {
+  attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+std::filesystem::path knownFolder(const KNOWNFOLDERID& id) {
+  wchar_t* folder = nullptr;
+  std::filesystem::path result;
+  if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &folder) == S_OK) result = folder;
+  CoTaskMemFree(folder);
+  return result;
+}
+
+// Whether the file at `path` belongs to the user this program runs as.
+bool ownedByMe(const std::filesystem::path& path) {
+  DWORD size = 0;
+  GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, nullptr, 0, &size);
+  std::string descriptor(size, '\0');
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  if (size == 0 ||
+      !GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, descriptor.data(), size, &size) ||
+      !GetSecurityDescriptorOwner(descriptor.data(), &owner, &defaulted)) {
+    return false;
+  }
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::string user(size, '\0');
+  const bool mine = size != 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size) &&
+                    EqualSid(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, owner);
+  CloseHandle(token);
+  return mine;
+}
+
+}  // namespace
+
+FileRead readFile(const std::filesystem::path& path, char end) {
+  FileRead result;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != noAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    result.outcome = FileRead::Outcome::notRegular;
+    return result;
+  }
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    result.outcome = isMissing(error) ? FileRead::Outcome::missing : FileRead::Outcome::cannotOpen;
+    result.why = reason(error);
+    return result;
+  }
+  // A device (CON, NUL, a serial port) or a pipe is never read.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    result.outcome = FileRead::Outcome::notRegular;
+    return result;
+  }
+  char buffer[4096];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
+      result.outcome = FileRead::Outcome::cannotRead;
+      result.why = lastReason();
+      result.bytes.clear();
+      CloseHandle(file);
+      return result;
+    }
+    if (n == 0) break;
+    std::string_view chunk(buffer, n);
+    std::size_t stop = chunk.find(end);
+    result.bytes.append(chunk.substr(0, stop == std::string_view::npos ? stop : stop + 1));
+    if (stop != std::string_view::npos) break;
+  }
+  CloseHandle(file);
+  result.outcome = FileRead::Outcome::read;
+  return result;
+}
+
+struct Replacement::State {
+  std::filesystem::path name;
+  std::filesystem::path temp;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  bool tempExists = false;
+  // What the old file was marked with (read-only, hidden), for the new one.
+  DWORD keptAttributes = 0;
+
+  ~State() { abandon(); }
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  void abandon() {
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+    if (tempExists) {
+      SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(temp.c_str());
+    }
+    tempExists = false;
+  }
+};
+
+Replacement::Replacement() : state_(std::make_unique<State>()) {}
+Replacement::~Replacement() = default;
+
+std::string Replacement::begin(const std::filesystem::path& folder, bool folderLinks,
+                               const std::string& name, const std::string& temp) {
+  State& s = *state_;
+  s.abandon();
+  const std::filesystem::path shown = folder.empty() ? "." : folder;
+  s.name = shown / utf8(name);
+  s.temp = shown / utf8(temp);
+  s.keptAttributes = 0;
+  if (!folderLinks) {
+    if (std::string why = checkNoLinks(shown); !why.empty()) return why;
+  }
+  const DWORD folderAttributes = GetFileAttributesW(shown.c_str());
+  if (folderAttributes == noAttributes) return lastReason();
+  if ((folderAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return reason(ERROR_DIRECTORY);
+  const DWORD old = GetFileAttributesW(s.name.c_str());
+  if (old == noAttributes) {
+    if (!isMissing(GetLastError())) return lastReason();
+  } else if ((old & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return "it is not a regular file";
+  } else if (!isReparsePoint(old)) {
+    s.keptAttributes = old & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // CREATE_NEW makes a file of its own, never opening one that is there,
+    // a link included.
+    s.file = CreateFileW(s.temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (s.file != INVALID_HANDLE_VALUE || attempt > 0) break;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return reason(error);
+    // Left by a run that ended while saving.
+    SetFileAttributesW(s.temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!DeleteFileW(s.temp.c_str())) return temp + ": " + lastReason();
+  }
+  if (s.file == INVALID_HANDLE_VALUE) return lastReason();
+  s.tempExists = true;
+  return "";
+}
+
+std::string Replacement::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD n = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20));
+    if (!WriteFile(state_->file, bytes.data(), chunk, &n, nullptr)) return lastReason();
+    if (n == 0) return "nothing was written";
+    bytes.remove_prefix(n);
+  }
+  return "";
+}
+
+std::string Replacement::close(bool sync) {
+  State& s = *state_;
+  if (sync && !FlushFileBuffers(s.file)) return lastReason();
+  HANDLE file = s.file;
+  s.file = INVALID_HANDLE_VALUE;
+  if (!CloseHandle(file)) return lastReason();
+  if (s.keptAttributes != 0 && !SetFileAttributesW(s.temp.c_str(), s.keptAttributes)) {
+    return lastReason();
+  }
+  return "";
+}
+
+std::string Replacement::rename() {
+  State& s = *state_;
+  // A read-only file cannot be replaced: its mark comes off only for the
+  // move, and the new file has it again.
+  const bool readOnly = (s.keptAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly) SetFileAttributesW(s.name.c_str(), withoutReadOnly(s.keptAttributes));
+  if (!MoveFileExW(s.temp.c_str(), s.name.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
+    if (readOnly) SetFileAttributesW(s.name.c_str(), s.keptAttributes);
+    return reason(error);
+  }
+  s.tempExists = false;
+  return "";
+}
+
+// The move was written through; Windows has no folder of its own to sync.
+std::string Replacement::syncFolder() { return ""; }
+
+std::string temporaryName(const std::string& name) {
+  return name + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+}
+
+void removeLeftover(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == noAttributes || isReparsePoint(attributes) ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 || !ownedByMe(path)) {
+    return;
+  }
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetFileAttributesW(path.c_str(), withoutReadOnly(attributes));
+  }
+  DeleteFileW(path.c_str());
+}
+
+std::unique_ptr<std::ostream> openLog(const std::filesystem::path& path) {
+  auto log = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
+  if (!*log) return nullptr;
+  return log;
+}
+
+// Windows says whether a folder can be written only by trying: a file made
+// there and gone again when it is closed.
+std::string checkWritable(const std::filesystem::path& folder) {
+  const std::filesystem::path probe =
+      folder / utf8("zq-" + std::to_string(GetCurrentProcessId()) + ".probe");
+  HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return lastReason();
+  CloseHandle(file);
+  return "";
+}
+
+// %APPDATA% for the scores and the controller mappings alike.
+std::filesystem::path dataFolder() { return knownFolder(FOLDERID_RoamingAppData); }
+
+std::filesystem::path configFolder() { return knownFolder(FOLDERID_RoamingAppData); }
+
+std::filesystem::path picturesFolder() { return knownFolder(FOLDERID_Pictures); }
+
+std::tm localTime(std::time_t when) {
+  std::tm local{};
+  localtime_s(&local, &when);
+  return local;
+}
+
+}  // namespace zq::host
