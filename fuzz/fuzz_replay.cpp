@@ -10,17 +10,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::vector<zq::services::ReplayLine> lines;
+  zq::services::Replay lines;
   try {
     lines = zq::services::parseReplay(text);
   } catch (const zq::services::ReplayError& e) {
     if (e.line() < 1) std::abort();
     return 0;
   }
-  for (const zq::services::ReplayLine& line : lines) {
-    std::string written = zq::services::formatReplayLine(line);
-    std::vector<zq::services::ReplayLine> again = zq::services::parseReplay(written);
-    if (again.size() != 1 || zq::services::formatReplayLine(again[0]) != written) std::abort();
+  while (!lines.finished()) {
+    std::string written = zq::services::formatReplayLine(lines.take());
+    zq::services::Replay again = zq::services::parseReplay(written);
+    if (again.finished() || zq::services::formatReplayLine(again.take()) != written) std::abort();
+    if (!again.finished()) std::abort();
   }
   return 0;
 }

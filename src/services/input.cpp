@@ -130,17 +130,18 @@ void clearCell(Screen& s, int row, int column) {
 
 void refuse(Machine& m) { playTone(m, refuseFrequency, refuseTicks); }
 
-// The recorded lines due at the clock's time: screenshots are written,
-// events join those of the moment.
+// The recorded lines due at the clock's time, before the host's events of
+// the moment: screenshots are written, events reach the game one by one, so
+// that a huge typed line is never held twice.
 [[gnu::noinline]] void takeReplayed(Machine& m) {
-  Recording& r = m.recording;
-  while (r.nextReplay < r.replay.size() && r.replay[r.nextReplay].us <= m.clock.nowUs) {
-    const ReplayLine& line = r.replay[r.nextReplay++];
+  Replay& replay = m.recording.replay;
+  while (replay.due(m.clock.nowUs)) {
+    const ReplayLine& line = replay.take();
     if (line.shot) {
       // A replay comes from outside: no link in its path is followed.
       writeScreenshot(m.screen, line.shotFile, false);
-    } else {
-      r.arrived.push_back(line.event);
+    } else if (apply(m, line.event)) {
+      recordEvent(m, line.event);
     }
   }
 }
@@ -160,16 +161,15 @@ void takeInput(Machine& m) {
   if (m.clock.nowUs == r.lastTakenUs) return;
   r.lastTakenUs = m.clock.nowUs;
   r.arrived.clear();
-  if (r.nextReplay < r.replay.size() && r.replay[r.nextReplay].us <= m.clock.nowUs) {
-    takeReplayed(m);
-  }
+  if (r.replay.due(m.clock.nowUs)) takeReplayed(m);
   m.host->takeEvents(r.arrived);
   if (!r.arrived.empty()) applyArrived(m);
   sampleButtons(m);
 }
 
 std::string KeyQueue::take() {
-  std::string key = std::move(keys_[next_++]);
+  const std::array<char, 2> taken = keys_[next_++];
+  std::string key = taken[0] != '\0' ? std::string(1, taken[0]) : std::string(taken.data(), 2);
   if (next_ == keys_.size()) {
     keys_.clear();
     next_ = 0;

@@ -16,24 +16,27 @@ struct Machine;
 // Keys the queue holds without growing.
 inline constexpr std::size_t typeAhead = 64;
 
-// The keys waiting for readKey, oldest first. The storage of the keys read
-// is used again, so that typing and reading keys takes no new storage once
-// the queue has held as many keys as are typed ahead.
+// The keys waiting for readKey, oldest first, two bytes a key. The storage
+// of the keys read is used again, so that typing and reading keys takes no
+// new storage once the queue has held as many keys as are typed ahead.
 class KeyQueue {
  public:
   KeyQueue() { keys_.reserve(typeAhead); }
   bool empty() const { return next_ == keys_.size(); }
   std::size_t size() const { return keys_.size() - next_; }
-  void push_back(std::string key) { keys_.push_back(std::move(key)); }
+  // A key is one character, or character 0 and the scan code.
+  void push_back(std::string_view key) {
+    keys_.push_back({key.empty() ? '\0' : key[0], key.size() > 1 ? key[1] : '\0'});
+  }
   template <class... Args>
   void emplace_back(Args&&... args) {
-    keys_.emplace_back(std::forward<Args>(args)...);
+    push_back(std::string(std::forward<Args>(args)...));
   }
   // Takes out the oldest key; the queue must not be empty.
   std::string take();
 
  private:
-  std::vector<std::string> keys_;
+  std::vector<std::array<char, 2>> keys_;
   std::size_t next_ = 0;  // the oldest key not read yet
 };
 

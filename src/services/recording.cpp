@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "host/files.h"
@@ -51,7 +50,7 @@ std::string_view nextWord(std::string_view& rest) {
 
 class LineParser {
  public:
-  LineParser(int line, std::string_view text) : line_(line), rest_(text) {}
+  LineParser(std::int64_t line, std::string_view text) : line_(line), rest_(text) {}
 
   [[noreturn]] void error(const std::string& message) const { throw ReplayError(line_, message); }
 
@@ -108,7 +107,7 @@ class LineParser {
   }
 
  private:
-  int line_;
+  std::int64_t line_;
   std::string_view rest_;
 };
 
@@ -156,8 +155,7 @@ bool safeShotName(std::string_view file) {
   return true;
 }
 
-void parseLine(int number, std::string_view text, std::int64_t& lastUs,
-               std::vector<ReplayLine>& out) {
+void parseLine(std::int64_t number, std::string_view text, std::int64_t& lastUs, Replay& out) {
   LineParser p(number, text);
   ReplayLine line;
   line.us = p.time();
@@ -175,10 +173,7 @@ void parseLine(int number, std::string_view text, std::int64_t& lastUs,
         p.error("text holds a character that is not a printable key");
       }
     }
-    for (char c : chars) {
-      line.event = keyEvent(static_cast<unsigned char>(c), 0);
-      out.push_back(line);
-    }
+    out.addText(line.us, chars);
     return;
   } else if (event == "stick") {
     e.kind = host::EventKind::stick;
@@ -207,8 +202,56 @@ void parseLine(int number, std::string_view text, std::int64_t& lastUs,
     p.error("unknown event " + quoteField(event));
   }
   p.end();
-  out.push_back(std::move(line));
+  out.add(line);
 }
+
+// Cuts a replay's text, as it comes in pieces, into lines and reads each.
+// A line longer than longestReplayLine is refused as soon as it is.
+class LineReader {
+ public:
+  void feed(std::string_view piece) {
+    while (!piece.empty()) {
+      const std::size_t end = piece.find('\n');
+      const std::string_view part = piece.substr(0, end);
+      if (partial_.size() + part.size() > longestReplayLine) {
+        throw ReplayError(
+            number_ + 1, "the line is longer than " + std::to_string(longestReplayLine) + " bytes");
+      }
+      if (end == std::string_view::npos) {
+        partial_.append(part);
+        return;
+      }
+      if (partial_.empty()) {
+        line(part);
+      } else {
+        partial_.append(part);
+        line(partial_);
+        partial_.clear();
+      }
+      piece.remove_prefix(end + 1);
+    }
+  }
+
+  // The last line needs no line feed.
+  Replay finish() {
+    if (!partial_.empty()) line(partial_);
+    return std::move(lines_);
+  }
+
+ private:
+  void line(std::string_view text) {
+    ++number_;
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos || text[first] == '#') return;
+    parseLine(number_, text.substr(first), lastUs_, lines_);
+  }
+
+  Replay lines_;
+  std::string partial_;
+  std::int64_t number_ = 0;
+  std::int64_t lastUs_ = 0;
+};
 
 std::string formatTime(std::int64_t us) {
   std::string text = std::to_string(us / 1000);
@@ -254,21 +297,10 @@ std::string formatEvent(const host::Event& e) {
 
 }  // namespace
 
-std::vector<ReplayLine> parseReplay(std::string_view text) {
-  std::vector<ReplayLine> lines;
-  std::int64_t lastUs = 0;
-  int number = 0;
-  while (!text.empty()) {
-    ++number;
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line[first] == '#') continue;
-    parseLine(number, line.substr(first), lastUs, lines);
-  }
-  return lines;
+Replay parseReplay(std::string_view text) {
+  LineReader reader;
+  reader.feed(text);
+  return reader.finish();
 }
 
 std::string formatReplayLine(const ReplayLine& line) {
@@ -313,19 +345,22 @@ void loadReplay(Machine& m, const std::filesystem::path& file) {
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read the replay file " + file.string());
-  std::ostringstream text;
-  text << in.rdbuf();
+  // Read a piece at a time: the text is never held whole.
+  std::vector<char> piece(std::size_t{64} << 10);
+  LineReader reader;
   try {
-    m.recording.replay = parseReplay(text.str());
+    while (in) {
+      in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+      reader.feed({piece.data(), static_cast<std::size_t>(in.gcount())});
+    }
+    if (in.bad()) throw std::runtime_error("cannot read the replay file " + file.string());
+    m.recording.replay = reader.finish();
   } catch (const ReplayError& e) {
     throw ReplayError(e.line(),
                       file.string() + " line " + std::to_string(e.line()) + ": " + e.what());
   }
-  m.recording.nextReplay = 0;
 }
 
-std::int64_t replayEndUs(const Machine& m) {
-  return m.recording.replay.empty() ? 0 : m.recording.replay.back().us;
-}
+std::int64_t replayEndUs(const Machine& m) { return m.recording.replay.lastUs(); }
 
 }  // namespace zq::services

@@ -9,16 +9,9 @@
 #include <vector>
 
 #include "host/host.h"
+#include "services/replay.h"
 
 namespace zq::services {
-
-// One line of a recording: an input event, or a screenshot request.
-struct ReplayLine {
-  std::int64_t us = 0;  // game clock time
-  bool shot = false;
-  host::Event event;
-  std::string shotFile;
-};
 
 // The events one moment of the game takes without its storage growing.
 inline constexpr std::size_t eventsPerMoment = 64;
@@ -32,8 +25,7 @@ inline std::vector<host::Event> eventStorage() {
 struct Recording {
   std::unique_ptr<std::ostream> record;  // --record: events as the game took them
   std::string recordName;
-  std::vector<ReplayLine> replay;  // --replay: fed back at their times
-  std::size_t nextReplay = 0;
+  Replay replay;  // --replay: fed back at their times
   // The clock time at which input was last taken: input is taken once per
   // clock time, so a recorded time names one moment of the game.
   std::int64_t lastTakenUs = -1;
@@ -56,12 +48,17 @@ struct Machine;
 // A malformed line of a recording: `line` counts from 1.
 class ReplayError : public std::runtime_error {
  public:
-  ReplayError(int line, const std::string& message) : std::runtime_error(message), line_(line) {}
-  int line() const { return line_; }
+  ReplayError(std::int64_t line, const std::string& message)
+      : std::runtime_error(message), line_(line) {}
+  std::int64_t line() const { return line_; }
 
  private:
-  int line_;
+  std::int64_t line_;
 };
+
+// The longest line a replay may hold, its line feed not counted: far more
+// than any recording's line, and still a bound on what one line can take.
+inline constexpr std::size_t longestReplayLine = std::size_t{16} << 20;
 
 // A recording or a sound log that could not be written: the run ends.
 class LogWriteError : public std::runtime_error {
@@ -74,7 +71,7 @@ class LogWriteError : public std::runtime_error {
 void checkWritten(const std::ostream& out, const std::string& what, const std::string& file);
 
 // Reads a recording's text; throws ReplayError on the first malformed line.
-std::vector<ReplayLine> parseReplay(std::string_view text);
+Replay parseReplay(std::string_view text);
 
 // The text of one line, "<ms> <event>", as parseReplay reads it back.
 std::string formatReplayLine(const ReplayLine& line);

@@ -1,11 +1,14 @@
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/process.h"
 #include "host/signals.h"
 #include "play/game.h"
 #include "services/errors.h"
@@ -19,6 +22,13 @@
 namespace {
 
 using namespace zq;
+
+// Memory that runs out ends the program where it happens, with a message:
+// there may be no room left even for the exception that would carry one.
+[[noreturn]] void outOfMemory() {
+  std::fputs("zq: out of memory\n", stderr);
+  std::_Exit(1);
+}
 
 // Input sources and logs named on the command line. A faulty replay, or a
 // file that cannot be opened, is a faulty argument (status 2); a log that
@@ -83,6 +93,8 @@ int run(Game& g, const shell::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::keepStandardStreams();
+  std::set_new_handler(outOfMemory);
   std::vector<std::string_view> args(argv + 1, argv + argc);
   shell::Options options;
   try {

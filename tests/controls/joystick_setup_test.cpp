@@ -72,7 +72,6 @@ TEST(JoystickSetUp, SwitchingOffShowsNoPromptAndKeepsTheCalibration) {
 
   // On again, left with escape: the last calibration stays.
   g->m.recording.replay = services::parseReplay("5000 key escape\n");
-  g->m.recording.nextReplay = 0;
   controls::joystickSetUp(*g);
   EXPECT_TRUE(g->state.joystickOn);
   EXPECT_EQ(g->state.joyCentreX, 70);

@@ -148,10 +148,10 @@ TEST(HeapInPasses, KeysArrivingDuringPlayTakeNoBlock) {
   }
   PassTally t;
   const auto& replay = g->m.recording.replay;
-  while (g->m.recording.nextReplay < replay.size()) {
+  while (!replay.finished()) {
     if (countedPass(*g, t)) break;
   }
-  EXPECT_EQ(g->m.recording.nextReplay, replay.size()) << "the turn ended early";
+  EXPECT_TRUE(replay.finished()) << "the turn ended early";
   EXPECT_GE(t.landings, 60);
   EXPECT_EQ(t.blocks, 0) << "over " << t.passes << " passes";
 }

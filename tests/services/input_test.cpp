@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/replay_lines.h"
 #include "play/game.h"
 #include "services/errors.h"
 #include "services/recording.h"
@@ -228,7 +229,7 @@ TEST_F(InputTest, EventsAreRecordedAtTheTimeTheGameTookThemAndReplayTheSame) {
   std::ifstream in(file);
   std::string text{std::istreambuf_iterator<char>(in), {}};
   std::filesystem::remove(file);
-  std::vector<ReplayLine> lines = parseReplay(text);
+  std::vector<ReplayLine> lines = testing::replayLines(text);
   ASSERT_EQ(lines.size(), 4U) << text;
   EXPECT_EQ(formatReplayLine(lines[0]), "0.5 key q");
   EXPECT_EQ(formatReplayLine(lines[1]), "0.5 key left");
@@ -236,7 +237,7 @@ TEST_F(InputTest, EventsAreRecordedAtTheTimeTheGameTookThemAndReplayTheSame) {
   EXPECT_EQ(formatReplayLine(lines[3]), "3 button B down");
 
   auto again = std::make_unique<Game>();
-  again->m.recording.replay = lines;
+  again->m.recording.replay = parseReplay(text);
   EXPECT_EQ(readKey(again->m), "q");
   EXPECT_EQ(readKey(again->m), std::string({'\0', 75}));
   again->m.sticks.buttonsEnabled = true;

@@ -24,10 +24,7 @@ class LineTest : public ::testing::Test {
   }
 
   // The keys the player types, all waiting at the start.
-  void type(const std::string &keys) {
-    m.recording.replay = parseReplay(keys);
-    m.recording.nextReplay = 0;
-  }
+  void type(const std::string &keys) { m.recording.replay = parseReplay(keys); }
 
   // The sounds that started: one line each in the sound log.
   long soundsPlayed() const {

@@ -3,10 +3,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../support/replay_lines.h"
 #include "play/game.h"
 #include "services/recording.h"
 
@@ -79,14 +81,14 @@ TEST(ReplayTest, EveryKindOfEventIsRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::vector<ReplayLine> lines = parseReplay(c.line);
+    std::vector<ReplayLine> lines = testing::replayLines(c.line);
     ASSERT_EQ(lines.size(), 1U);
     expectEvent(lines[0], c.event);
   }
 }
 
 TEST(ReplayTest, TextTypesEachCharacterAsAKeyAtTheSameTime) {
-  std::vector<ReplayLine> lines = parseReplay("250 text Jo, \"B\"  \n");
+  std::vector<ReplayLine> lines = testing::replayLines("250 text Jo, \"B\"  \n");
   const std::string typed = "Jo, \"B\"  ";
   ASSERT_EQ(lines.size(), typed.size());
   for (std::size_t i = 0; i < typed.size(); ++i) {
@@ -95,7 +97,7 @@ TEST(ReplayTest, TextTypesEachCharacterAsAKeyAtTheSameTime) {
 }
 
 TEST(ReplayTest, CommentsBlankLinesAndScreenshotsAreHandled) {
-  std::vector<ReplayLine> lines = parseReplay(
+  std::vector<ReplayLine> lines = testing::replayLines(
       "# a hand-written replay\r\n"
       "\n"
       "   \t\n"
@@ -186,7 +188,7 @@ TEST(ReplayTest, TimesKeepMicroseconds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ms);
-    std::vector<ReplayLine> lines = parseReplay(c.ms + " key a");
+    std::vector<ReplayLine> lines = testing::replayLines(c.ms + " key a");
     ASSERT_EQ(lines.size(), 1U);
     EXPECT_EQ(lines[0].us, c.us);
   }
@@ -205,9 +207,100 @@ TEST(ReplayTest, AWrittenLineReadsBackAsTheSameLine) {
   };
   for (const char* text : lines) {
     SCOPED_TRACE(text);
-    std::vector<ReplayLine> parsed = parseReplay(text);
+    std::vector<ReplayLine> parsed = testing::replayLines(text);
     ASSERT_EQ(parsed.size(), 1U);
     EXPECT_EQ(formatReplayLine(parsed[0]), text);
+  }
+}
+
+// Lines of every kind, typed text far longer than a block of the packed
+// store and screenshots among them, taken back in order and unchanged; and
+// lines added while the replay plays join its end.
+TEST(ReplayTest, ALongReplayIsTakenBackLineByLine) {
+  std::string text;
+  std::vector<std::string> expected;
+  const std::string typed(100'000, 'Q');
+  for (int i = 0; i < 60'000; ++i) {
+    const std::string ms = std::to_string(i * 7 / 3) + "." + std::to_string(i % 10);
+    const std::string time = i % 10 == 0 ? std::to_string(i * 7 / 3) : ms;
+    std::vector<std::string> lines;
+    switch (i % 7) {
+      case 0:
+        lines = {"key " + std::string(1, static_cast<char>('a' + i % 26))};
+        break;
+      case 1:
+        lines = {"key f" + std::to_string(1 + i % 10)};
+        break;
+      case 2:
+        lines = {"stick " + std::string(i % 2 == 0 ? "A " : "B ") + std::to_string(i % 256) + " " +
+                 std::to_string(255 - i % 256)};
+        break;
+      case 3:
+        lines = {"button B " + std::string(i % 2 == 0 ? "down" : "up")};
+        break;
+      case 4:
+        lines = {i % 2 == 0 ? "attach A" : "detach B"};
+        break;
+      case 5:
+        lines = {"shot shots/moment-" + std::to_string(i) + ".png"};
+        break;
+      default:
+        lines = {"key space"};
+        break;
+    }
+    if (i % 20'000 == 19'999) {
+      text += time + " text " + typed + "\n";
+      for (std::size_t k = 0; k < typed.size(); ++k) expected.push_back(time + " key Q");
+    }
+    for (const std::string& line : lines) {
+      text += time + " " + line + "\n";
+      expected.push_back(time + " " + line);
+    }
+  }
+  Replay replay = parseReplay(text);
+  EXPECT_EQ(replay.lastUs(), (59'999 * 7 / 3) * 1000 + 9 * 100);
+  std::size_t taken = 0;
+  const std::size_t middle = expected.size() / 2;
+  while (!replay.finished() && taken < expected.size()) {
+    const std::string line = formatReplayLine(replay.take());
+    ASSERT_EQ(line, expected[taken]) << "line " << taken;
+    if (++taken == middle) {
+      // Added in the middle of the play, after the last line.
+      Replay more = parseReplay("200000 key z\n200000 text ab\n");
+      while (!more.finished()) replay.add(more.take());
+      for (const char* late : {"200000 key z", "200000 key a", "200000 key b"}) {
+        expected.emplace_back(late);
+      }
+    }
+  }
+  EXPECT_EQ(taken, expected.size());
+  EXPECT_TRUE(replay.finished());
+  EXPECT_FALSE(replay.due(std::numeric_limits<std::int64_t>::max() - 1));
+}
+
+// A line may be as long as the bound, its line feed not counted (a CR
+// before it is); one byte more is refused with the line's number.
+TEST(ReplayTest, ALineLongerThanTheBoundIsRefused) {
+  const std::string head = "1 text ";
+  const std::string fits(longestReplayLine - head.size(), 'x');
+  const struct {
+    const char* end;
+    bool refused;
+  } cases[] = {{"\n2 key b\n", false}, {"", false}, {"\r\n", true}, {"x\n2 key b\n", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.end)));
+    try {
+      Replay replay = parseReplay("0 key a\n\n" + head + fits + c.end);
+      EXPECT_FALSE(c.refused) << "accepted";
+      std::size_t keys = 0;
+      for (; !replay.finished(); ++keys) replay.take();
+      EXPECT_EQ(keys, 1 + fits.size() + (c.end[0] == '\0' ? 0 : 1));
+    } catch (const ReplayError& e) {
+      EXPECT_TRUE(c.refused) << e.what();
+      EXPECT_EQ(e.line(), 3);
+      EXPECT_EQ(std::string(e.what()),
+                "the line is longer than " + std::to_string(longestReplayLine) + " bytes");
+    }
   }
 }
 
@@ -226,8 +319,10 @@ TEST(ReplayTest, AFaultyReplayFileIsNamedWithTheLine) {
   std::ofstream(file) << "100 key a\n150 key b\n";
   loadReplay(g->m, file);
   std::filesystem::remove(file);
-  EXPECT_EQ(g->m.recording.replay.size(), 2U);
   EXPECT_EQ(replayEndUs(g->m), 150'000);
+  EXPECT_EQ(formatReplayLine(g->m.recording.replay.take()), "100 key a");
+  EXPECT_EQ(formatReplayLine(g->m.recording.replay.take()), "150 key b");
+  EXPECT_TRUE(g->m.recording.replay.finished());
 }
 
 }  // namespace

@@ -78,7 +78,6 @@ TEST_P(DemonstrationHandOver, TheGameBecomesThePlayersAndWaitsForHim) {
   ASSERT_TRUE(g->state.demoMode);
   const std::int64_t startMs = g->m.clock.nowUs / 1000;
   g->m.recording.replay = services::parseReplay(GetParam().input(startMs + 20'000));
-  g->m.recording.nextReplay = 0;
   g->m.clock.untilUs = (startMs + 600'000) * 1000;
 
   // The player, who does nothing more, loses his heroes and is left at a

@@ -2,6 +2,7 @@
 // A game context as start-up leaves it, on a headless host that can also
 // keep the frames it was shown and the deepest stack it was called from.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -147,10 +148,9 @@ inline void putFruitOn(Game& g, int tile) {
 inline void pressAfter(Game& g, std::int64_t ms, const std::string& key) {
   std::int64_t at = g.m.clock.nowUs / 1000 + ms;
   auto& replay = g.m.recording.replay;
-  if (!replay.empty() && replay.back().us / 1000 > at) at = replay.back().us / 1000;
-  for (auto& line : services::parseReplay(std::to_string(at) + " key " + key + "\n")) {
-    replay.push_back(line);
-  }
+  at = std::max(at, replay.lastUs() / 1000);
+  services::Replay typed = services::parseReplay(std::to_string(at) + " key " + key + "\n");
+  while (!typed.finished()) replay.add(typed.take());
 }
 
 // The colours the screen shows on the left, right and top faces of a tile.
