@@ -24,10 +24,11 @@ case "${1:-}" in
   --check) packages=("${game[@]}" clang clang-format clang-tidy libclang-rt-14-dev) ;;
   --windows) packages=(cmake make python3 dpkg-dev g++-mingw-w64-x86-64-posix wine wine64
                        fonts-wine nsis zip unzip xvfb xdotool x11-apps clang-tidy) ;;
-  # The install test checks the menu entry, the metainfo and the manual page.
+  # The install test checks the menu entry, the metainfo and the manual page;
+  # the window tests run the game on an X server of their own.
   "") packages=("${game[@]}" libpng-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
                 libpipewire-0.3-dev
-                desktop-file-utils appstream mandoc) ;;
+                desktop-file-utils appstream mandoc xvfb xdotool libx11-dev) ;;
   *) echo "usage: $0 [--play|--package|--web|--check|--sound|--windows]" >&2; exit 2 ;;
 esac
 missing=()

@@ -73,7 +73,10 @@ class Host {
   virtual void queueSound(int frequency, int units, std::int64_t start) = 0;
   virtual void clearSound(std::int64_t at) = 0;
 
-  // Shows an error to the player (a message box in the window).
+  // Shows an error that ends the program. The window already shows it, in
+  // the screen last presented, and waits until the player's OK (Enter,
+  // Space, Escape or a click), the window's closing or an end signal; the
+  // page puts it in a box of its own beside the game.
   virtual void showError(const std::string& title, const std::string& message) = 0;
 
   // The game waits for a typed line (true) or no longer (false): a machine

@@ -7,19 +7,13 @@
 // the game would otherwise sleep; a newer frame replaces one not yet drawn.
 
 #include <SDL.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/focus_pause.h"
@@ -54,6 +48,8 @@ constexpr std::int64_t runAheadUs = 16'000;
 constexpr int maxSleepMs = 50;
 // A game too slow to leave time for drawing still shows a frame this often.
 constexpr std::int64_t maxUndrawnUs = 100'000;
+// While an error shows, the desktop's events are fetched this often.
+constexpr int errorPollMs = 20;
 // The desktop's events are fetched at most this often while the game runs.
 constexpr std::int64_t pumpEveryUs = 2'000;
 // Without a usable area of the desktop to go by, the window is sized for
@@ -206,30 +202,23 @@ class SdlHost final : public Host {
     if (audioOpen_) audio_->clearSound(at);
   }
 
-  // The box waits for its OK on a thread of its own while the window goes
-  // on taking the desktop's events, so that closing the window or an end
-  // signal ends the program while the box is up.
-  void showError(const std::string& title, const std::string& message) override {
-    std::atomic<bool> done = false;
-    std::atomic<pid_t> boxThread = 0;
-    std::thread box([&] {
-#ifndef _WIN32
-      boxThread = gettid();
-#endif
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), window_);
-      done = true;
-    });
-    while (!done && !quitPending_ && !endSignalled()) {
+  // The message is on the screen the game presented last: it stays in the
+  // window, in silence, until the player has seen it or the program is
+  // asked to end.
+  void showError(const std::string&, const std::string&) override {
+    if (audioOpen_) audio_->clearSound(gameUs_ * soundTimePerUs);
+    draw();
+    // Polled, not waited for: SDL ends a wait by sending the window an event
+    // of its own, which on X11 is an error (and the end of the program)
+    // when the window has gone by the time it arrives, as it goes at once
+    // after the OK.
+    while (!quitPending_ && !endSignalled()) {
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, maxSleepMs) != 0) handle(event);
+      while (SDL_PollEvent(&event) != 0) {
+        if (errorSeen(event)) return;
+      }
+      SDL_Delay(errorPollMs);
     }
-    // SDL shows the box from a process that the box's thread starts (its
-    // own on X11, zenity on Wayland): ending that process ends the box.
-    while (!done) {
-      if (const pid_t thread = boxThread; thread != 0) endChildrenOf(thread);
-      SDL_Delay(10);
-    }
-    box.join();
   }
 
   void notice(const std::string& text) override {
@@ -287,14 +276,37 @@ class SdlHost final : public Host {
     notice(muteNotice(muted_));
   }
 
-  static void endChildrenOf(pid_t thread) {
-#ifdef _WIN32
-    // Windows shows the box on the thread itself: it goes with the program.
-    static_cast<void>(thread);
-#else
-    std::ifstream list("/proc/self/task/" + std::to_string(thread) + "/children");
-    for (pid_t child = 0; list >> child;) kill(child, SIGKILL);
-#endif
+  // While an error shows: the player's OK, or the window's own events. The
+  // game is over, so going away pauses nothing and only the fullscreen
+  // keys still act.
+  bool errorSeen(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_MOUSEBUTTONUP:
+        return true;
+      case SDL_KEYDOWN: {
+        const WindowKey k = windowKeyOf(event.key.keysym);
+        if (k == WindowKey::fullscreen) windowKey(event.key);
+        const SDL_Keycode key = event.key.keysym.sym;
+        return k == WindowKey::none && event.key.repeat == 0 &&
+               (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE ||
+                key == SDLK_ESCAPE);
+      }
+      case SDL_QUIT:
+        quit();
+        return false;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+          quit();
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   event.window.event == SDL_WINDOWEVENT_RESTORED) {
+          picture_->invalidate();
+          draw();
+        }
+        return false;
+      default:
+        return false;
+    }
   }
 
   // The largest whole scale at which the window fits the desktop's usable area.

@@ -80,11 +80,11 @@ int run(Game& g, const shell::Options& o) {
   } catch (const services::ServiceError& e) {
     const std::string report = e.report();
     std::cerr << "zq: " << report << "\n";
-    g.m.host->showError("zq", report);
+    shell::showError(g, report);
     return 1;
   } catch (const std::exception& e) {
     std::cerr << "zq: " << e.what() << "\n";
-    g.m.host->showError("zq", e.what());
+    shell::showError(g, e.what());
     return 1;
   }
   return finish(g, o, 0);
@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     host = host::openWindowHost(options.window, error);
     if (!host) {
       std::fputs("Color Graphics card not available\n", stdout);
+      std::cerr << "zq: the window could not be opened: " << error << "\n";
       return 1;
     }
     // The window's icon is the desktop's: QUIB as the game draws him.

@@ -23,16 +23,23 @@ std::vector<std::string> filesIn(const fs::path& folder) {
   return names;
 }
 
-// As in an SSH session or on a console: no display named, nothing else
-// set. The timeout only keeps a game that plays on unseen from hanging the
-// tests.
-const char* const withoutDisplay = "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY";
+// As in an SSH session or on a console: no display, and nothing set but the
+// path and the home folder, whatever the tests' own environment holds (a
+// video driver named there would be the player's choice of one). The
+// timeout only keeps a game that plays on unseen from hanging the tests.
+const char* const withoutDisplay = "timeout 60 env -i PATH=\"$PATH\" HOME=\"$HOME\"";
 
-TEST(Program, WithoutADisplayItSaysSoAndTouchesNoFile) {
+TEST(Program, WithoutADisplayItSaysSoAndWhyAndTouchesNoFile) {
   TempFolder folder;
   const ProgramRun run = runGame(folder.path(), "", withoutDisplay);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "Color Graphics card not available\n");
+  // The system's libraries may have their say before it.
+  const std::string why = "zq: the window could not be opened: ";
+  const std::size_t at = run.err.find(why);
+  ASSERT_NE(at, std::string::npos) << run.err;
+  EXPECT_NE(run.err.find_first_not_of(" \n", at + why.size()), std::string::npos)
+      << "a reason is given: " << run.err;
   EXPECT_TRUE(filesIn(folder.path()).empty()) << "left " << filesIn(folder.path()).front();
 
   // A score file that is there stays exactly as it was.
