@@ -87,6 +87,10 @@ class Host {
   // each one typed character: a machine that draws its own keys shows them.
   virtual void jumpKeys(const std::array<std::string, 4>&) {}
 
+  // The game waits at its main menu: a machine that hides its key hints
+  // while the keys are played shows them again.
+  virtual void atMenu() {}
+
   // A short message to the player beside the game's picture (the window's
   // title), shown for a few seconds.
   virtual void notice(const std::string&) {}

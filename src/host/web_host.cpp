@@ -41,6 +41,7 @@ void zq_web_clear_sound(double at);
 void zq_web_error(const char* title, const char* message);
 void zq_web_reading_line(int reading);
 void zq_web_jump_keys(const char* keys);
+void zq_web_at_menu();
 }
 
 namespace zq::host {
@@ -130,6 +131,8 @@ class WebHost final : public Host {
   }
 
   void readingLine(bool reading) override { zq_web_reading_line(reading ? 1 : 0); }
+
+  void atMenu() override { zq_web_at_menu(); }
 
   void jumpKeys(const std::array<std::string, 4>& keys) override {
     std::string joined;

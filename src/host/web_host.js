@@ -386,6 +386,10 @@ mergeInto(LibraryManager.library, {
     if (Module.zqOnReadingLine) Module.zqOnReadingLine(reading !== 0);
   },
 
+  zq_web_at_menu: function() {
+    if (Module.zqOnMenu) Module.zqOnMenu();
+  },
+
   zq_web_jump_keys: function(keys) {
     if (Module.zqOnJumpKeys) Module.zqOnJumpKeys(UTF8ToString(keys));
   },

@@ -278,4 +278,6 @@ std::string readLine(Machine& m, std::string_view prompt) {
 
 void jumpKeysChosen(Machine& m, const std::array<std::string, 4>& keys) { m.host->jumpKeys(keys); }
 
+void atMenu(Machine& m) { m.host->atMenu(); }
+
 }  // namespace zq::services

@@ -66,5 +66,7 @@ std::string readLine(Machine& m, std::string_view prompt);
 // Tells the machine which keys jump (up-left, up-right, down-left,
 // down-right), for a machine that shows its own keys.
 void jumpKeysChosen(Machine& m, const std::array<std::string, 4>& keys);
+// Tells the machine that the game waits at its main menu.
+void atMenu(Machine& m);
 
 }  // namespace zq::services

@@ -96,6 +96,7 @@ play::Stage mainMenu(Game& g) {
   play::GameState& s = g.state;
   for (;;) {
     drawMenu(g);
+    services::atMenu(m);
     int countdown = waitPolls;
     Choice choice = Choice::none;
     while (choice == Choice::none) {

@@ -383,6 +383,25 @@ describe('phones, touch laptops and the keys a page must keep', {concurrency: tr
         await context.close();
       });
 
+  test('the key line fades while the keys are played and comes back at the menu', async () => {
+    const steps = [
+      ['title', 3400, 'Space', 'key space'],
+      ['menu', 4400, 'KeyC', 'key c'],
+      ['colours', 5400, 'Escape', 'key escape'],
+      ['menu again', 6400, null, null],
+    ];
+    const native = nativeShots(steps, 6500);
+    const {context, page} = await openPage();
+    const fading = () => page.evaluate(() => document.getElementById('bar').classList.contains('playing'));
+    for (const [name, , key] of steps) {
+      await waitForPicture(page, native.shots[name.replace(/ /g, '_')], name);
+      if (name === 'colours') assert.equal(await fading(), true, name);
+      if (name.startsWith('menu')) assert.equal(await fading(), false, name);
+      if (key) await page.keyboard.press(key);
+    }
+    await context.close();
+  });
+
   test('until the first picture a line says how much of the game has come', async () => {
     const {context, page} = await openPage('', {init: () => {
       window.zqLoading = [];
