@@ -6,10 +6,10 @@
 # From /, F12 must put a screenshot in the home folder (there is no
 # ~/.config/user-dirs.dirs). Then starts it from a terminal in a folder of
 # its own, where it must keep the table, and there F10 must say in the
-# window's title whether the sound is muted, leaving the window must pause
-# it and SIGTERM then end it. Last, scripts/play.sh without sudo and with a
-# package missing must say which. As root, the player is "nobody" with a
-# home folder made here.
+# window's title whether the sound is muted, the window must offer its icon
+# in every size, and leaving the window must pause it and SIGTERM then end
+# it. Last, scripts/play.sh without sudo and with a package missing must say
+# which. As root, the player is "nobody" with a home folder made here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --package
@@ -104,8 +104,18 @@ check_pause() {
   echo "  left, the window is titled '$title'"
 }
 
+# The window offers the window manager its icon in every size it has.
+check_icons() {
+  local sizes
+  sizes="$(DISPLAY="$display" xprop -id "$1" _NET_WM_ICON |
+    sed -n 's/^.*Icon (\([0-9]*\) x \([0-9]*\)):$/\1x\2/p' | tr '\n' ' ')"
+  [ "$sizes" = "16x16 24x24 32x32 48x48 64x64 128x128 " ] ||
+    { echo "  FAILED: the window's icon comes in the sizes '$sizes'" >&2; exit 1; }
+  echo "  the window's icon in the sizes $sizes"
+}
+
 # Starts the game in `folder` by `how` and waits for its table in `table`;
-# then `check` (a function given the window, or -) looks at its window.
+# then `check` (functions given the window, or -) look at its window.
 start() {
   local folder="$1" table="$2" check="$3"
   shift 3
@@ -124,7 +134,9 @@ start() {
     [ -n "$pid" ] && break
     sleep 0.1
   done
-  [ -n "$window" ] && [ "$check" != - ] && "$check" "$window"
+  if [ -n "$window" ] && [ "$check" != - ]; then
+    for one in $check; do "$one" "$window"; done
+  fi
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   # SIGTERM ends the game at once, paused or not.
   for _ in $(seq 50); do
@@ -157,7 +169,7 @@ start / "$own" - gio launch "$entry"
 mkdir -p "$home/terminal"
 [ "$(id -u)" -eq 0 ] && chown nobody "$home/terminal"
 echo "started from a terminal in $home/terminal:"
-start "$home/terminal" "$home/terminal/ZQ.SCO" check_mute zq
+start "$home/terminal" "$home/terminal/ZQ.SCO" "check_icons check_mute" zq
 echo "started from a terminal with SDL_AUDIODRIVER=dummy, to play silently:"
 start "$home/terminal" "$home/terminal/ZQ.SCO" check_mute env SDL_AUDIODRIVER=dummy zq
 echo "started from a terminal, left, and ended by SIGTERM while paused:"

@@ -9,7 +9,7 @@
 # cross-build the Windows edition and test it under Wine (--windows).
 # Prints nothing when everything is there.
 set -euo pipefail
-game=(build-essential cmake pkg-config libsdl2-dev libpulse-dev)
+game=(build-essential cmake pkg-config libsdl2-dev libpulse-dev libx11-dev)
 case "${1:-}" in
   --play) packages=("${game[@]}") ;;
   --package) packages=("${game[@]}" dpkg-dev file lintian appstream desktop-file-utils mandoc

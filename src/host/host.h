@@ -47,6 +47,12 @@ inline constexpr std::int64_t soundTimePerUs = 59'659;
 inline constexpr int screenWidth = 320;
 inline constexpr int screenHeight = 200;
 
+// One size of an icon: `size` x `size` pixels of red, green, blue, opacity.
+struct IconImage {
+  int size = 0;
+  std::span<const std::uint8_t> rgba;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -95,8 +101,9 @@ class Host {
   // title), shown for a few seconds.
   virtual void notice(const std::string&) {}
 
-  // The window's icon: `size` x `size` pixels of red, green, blue, opacity.
-  virtual void setIcon(int /*size*/, std::span<const std::uint8_t> /*rgba*/) {}
+  // The window's icon at several sizes, for the desktop to take the one it
+  // shows best.
+  virtual void setIcons(std::span<const IconImage> /*icons*/) {}
 };
 
 // How a pixel's colour is laid out in a 32-bit word: 0xAARRGGBB, or the

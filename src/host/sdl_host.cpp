@@ -226,14 +226,7 @@ class SdlHost final : public Host {
     showTitle();
   }
 
-  void setIcon(int size, std::span<const std::uint8_t> rgba) override {
-    if (size <= 0 || rgba.size() != 4U * static_cast<std::size_t>(size) * size) return;
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(rgba.data()), size, size, 32, 4 * size, SDL_PIXELFORMAT_RGBA32);
-    if (icon == nullptr) return;
-    SDL_SetWindowIcon(window_, icon);
-    SDL_FreeSurface(icon);
-  }
+  void setIcons(std::span<const IconImage> icons) override { sdl::setWindowIcons(window_, icons); }
 
  private:
   // The game stands still while the player is away: no wait returns, and

@@ -16,6 +16,10 @@
 
 namespace zq::host::sdl {
 
+// The window's icon: on X11 every size is offered to the window manager,
+// elsewhere SDL is given the one nearest the size desktops mostly show.
+void setWindowIcons(SDL_Window* window, std::span<const IconImage> icons);
+
 // The sound device: renders tones on the game clock on the audio callback,
 // fed by a lock-free single-producer single-consumer ring.
 class Audio {

@@ -8,6 +8,8 @@ namespace zq::shell {
 
 // The sizes the desktop's icon theme is given.
 inline constexpr int iconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+// The sizes the window offers its window manager.
+inline constexpr int windowIconSizes[] = {16, 24, 32, 48, 64, 128};
 
 struct Icon {
   int size = 0;

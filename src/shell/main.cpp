@@ -127,8 +127,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     // The window's icon is the desktop's: QUIB as the game draws him.
-    const shell::Icon icon = shell::drawIcon(64);
-    host->setIcon(icon.size, icon.rgba);
+    std::vector<shell::Icon> icons;
+    std::vector<host::IconImage> images;
+    for (int size : shell::windowIconSizes) icons.push_back(shell::drawIcon(size));
+    images.reserve(icons.size());
+    for (const shell::Icon& icon : icons) images.push_back({icon.size, icon.rgba});
+    host->setIcons(images);
   }
   auto game = std::make_unique<Game>();
   game->m.host = std::move(host);

@@ -2,17 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "services/png.h"
+#include "services/screen.h"
 
 namespace zq {
 namespace {
 
 std::uint8_t alphaAt(const shell::Icon& icon, int x, int y) {
   return icon.rgba[4U * static_cast<std::size_t>(y * icon.size + x) + 3];
+}
+
+// Where QUIB stands in an icon: the box of its opaque pixels.
+struct Extent {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+Extent extentOf(const shell::Icon& icon) {
+  int left = icon.size, top = icon.size, right = -1, bottom = -1;
+  for (int y = 0; y < icon.size; ++y) {
+    for (int x = 0; x < icon.size; ++x) {
+      if (alphaAt(icon, x, y) == 0) continue;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return {left, top, right - left + 1, bottom - top + 1};
 }
 
 // The desktop's icons are QUIB as the game draws him, in the colours the
@@ -30,23 +52,62 @@ TEST(DesktopIcon, IsQuibAsTheGameDrawsHimOnATransparentGround) {
     EXPECT_EQ(stored.height, size);
     EXPECT_TRUE(stored.rgba == drawn.rgba) << file << " differs from the game's QUIB";
 
-    // The corners are clear, his middle is solid, and he stands most of the
-    // icon's height.
+    // The corners are clear and his middle is solid.
     for (int corner : {0, size - 1}) {
       EXPECT_EQ(alphaAt(drawn, corner, 0), 0) << size;
       EXPECT_EQ(alphaAt(drawn, corner, size - 1), 0) << size;
     }
     EXPECT_EQ(alphaAt(drawn, size / 2, size / 3), 255) << size;
-    int rows = 0;
-    for (int y = 0; y < size; ++y) {
-      for (int x = 0; x < size; ++x) {
-        if (alphaAt(drawn, x, y) != 0) {
-          ++rows;
-          break;
+  }
+}
+
+// At every size he stands the same share of the icon, in his own shape,
+// in the middle, and as sharp as in the game: each pixel one of his
+// colours, whole, or clear; every colour he has is there at the smallest
+// size too, and he stays his own mirror image.
+TEST(DesktopIcon, IsTheSameSharpFigureAtEverySize) {
+  const shell::Icon large = shell::drawIcon(256);
+  const Extent whole = extentOf(large);
+  const auto colours = services::displayColours(0, 1);
+  auto colourAt = [](const shell::Icon& icon, int x, int y) {
+    const auto at = 4U * static_cast<std::size_t>(y * icon.size + x);
+    return host::Rgb{icon.rgba[at], icon.rgba[at + 1], icon.rgba[at + 2]};
+  };
+  auto coloursIn = [&](const shell::Icon& icon) {
+    std::set<std::size_t> found;
+    for (int y = 0; y < icon.size; ++y) {
+      for (int x = 0; x < icon.size; ++x) {
+        if (alphaAt(icon, x, y) != 255) continue;
+        const host::Rgb c = colourAt(icon, x, y);
+        for (std::size_t n = 0; n < colours.size(); ++n) {
+          if (c.r == colours[n].r && c.g == colours[n].g && c.b == colours[n].b) found.insert(n);
         }
       }
     }
-    EXPECT_GE(rows * 10, size * 7) << size;
+    return found;
+  };
+  const std::set<std::size_t> his = coloursIn(large);
+  for (int size : {16, 24, 32, 48, 64, 128, 192, 256, 512}) {
+    const shell::Icon icon = shell::drawIcon(size);
+    const Extent e = extentOf(icon);
+    EXPECT_NEAR(e.height, static_cast<double>(whole.height) * size / 256, 1.0) << size;
+    EXPECT_NEAR(e.width, static_cast<double>(whole.width) * e.height / whole.height, 1.0) << size;
+    EXPECT_LE(std::abs(2 * e.left + e.width - size), 1) << size;
+    EXPECT_LE(std::abs(2 * e.top + e.height - size), 1) << size;
+    int unlike = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const std::uint8_t alpha = alphaAt(icon, x, y);
+        EXPECT_TRUE(alpha == 0 || alpha == 255) << size << ": " << x << "," << y;
+        if (alpha == 0) continue;
+        const int mirror = 2 * e.left + e.width - 1 - x;
+        const host::Rgb c = colourAt(icon, x, y);
+        const host::Rgb m = colourAt(icon, mirror, y);
+        if (alphaAt(icon, mirror, y) != alpha || c.r != m.r || c.g != m.g || c.b != m.b) ++unlike;
+      }
+    }
+    EXPECT_EQ(unlike, 0) << size << ": not his mirror image";
+    EXPECT_EQ(coloursIn(icon), his) << size;
   }
 }
 
