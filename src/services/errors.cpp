@@ -1,8 +1,16 @@
 #include "services/errors.h"
 
 #include <array>
+#include <cstdio>
 
 namespace zq::services {
+
+void complain(std::string_view text) {
+  std::string line = "zq: ";
+  line += text;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
 
 namespace {
 

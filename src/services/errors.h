@@ -40,6 +40,9 @@ std::string showField(std::string_view bytes);
 // The same in double quotes.
 std::string quoteField(std::string_view bytes);
 
+// A line for the player on the standard error: "zq: " and `text`.
+void complain(std::string_view text);
+
 // The player closed the window or the desktop asked the program to end.
 struct QuitRequested {};
 

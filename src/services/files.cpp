@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <utility>
 
 #include "host/files.h"
@@ -259,8 +258,7 @@ void fileClose(Machine& m) {
   // The new table is in place; only a crash of the machine could still lose it.
   why = f->replacement.syncFolder();
   if (!why.empty()) {
-    std::cerr << "zq: " << f->shown << " was saved, but its folder could not be synced (" << why
-              << ")\n";
+    complain(f->shown + " was saved, but its folder could not be synced (" + why + ")");
   }
 }
 

@@ -4,7 +4,6 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -43,7 +42,7 @@ bool validStick(int stick) { return stick == 0 || stick == 1; }
     std::error_code ec;
     m.host->notice("screenshot " + std::filesystem::absolute(file, ec).lexically_normal().string());
   } catch (const std::exception& e) {
-    std::cerr << "zq: " << e.what() << "\n";
+    complain(e.what());
     m.host->notice(e.what());
   }
 }

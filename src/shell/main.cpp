@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <new>
 #include <string>
@@ -39,10 +38,10 @@ int wireRecordings(Game& g, const shell::Options& o) {
     if (o.record) services::startRecording(g.m, *o.record);
     if (o.soundLog) services::startSoundLog(g.m, *o.soundLog);
   } catch (const services::LogWriteError& e) {
-    std::cerr << "zq: " << e.what() << "\n";
+    services::complain(e.what());
     return 1;
   } catch (const std::exception& e) {  // a replay's faulty line is named with its number
-    std::cerr << "zq: " << e.what() << "\n";
+    services::complain(e.what());
     return 2;
   }
   if (o.untilMs) {
@@ -58,7 +57,7 @@ int finish(Game& g, const shell::Options& o, int status) {
   try {
     services::writeScreenshot(g.m.screen, *o.screenshot);
   } catch (const std::exception& e) {
-    std::cerr << "zq: " << e.what() << "\n";
+    services::complain(e.what());
     return status == 0 ? 1 : status;
   }
   return status;
@@ -79,11 +78,11 @@ int run(Game& g, const shell::Options& o) {
     return finish(g, o, 0);
   } catch (const services::ServiceError& e) {
     const std::string report = e.report();
-    std::cerr << "zq: " << report << "\n";
+    services::complain(report);
     shell::showError(g, report);
     return 1;
   } catch (const std::exception& e) {
-    std::cerr << "zq: " << e.what() << "\n";
+    services::complain(e.what());
     shell::showError(g, e.what());
     return 1;
   }
@@ -100,15 +99,16 @@ int main(int argc, char** argv) {
   try {
     options = shell::parseOptions(args);
   } catch (const shell::OptionError& e) {
-    std::cerr << "zq: " << e.what() << "\n" << shell::usage();
+    services::complain(e.what());
+    std::fputs(shell::usage().c_str(), stderr);
     return 2;
   }
   if (options.help) {
-    std::cout << shell::usage();
+    std::fputs(shell::usage().c_str(), stdout);
     return 0;
   }
   if (options.version) {
-    std::cout << "zq " << ZQ_VERSION << "\n";
+    std::fputs("zq " ZQ_VERSION "\n", stdout);
     return 0;
   }
 
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     host = host::openWindowHost(options.window, error);
     if (!host) {
       std::fputs("Color Graphics card not available\n", stdout);
-      std::cerr << "zq: the window could not be opened: " << error << "\n";
+      services::complain("the window could not be opened: " + error);
       return 1;
     }
     // The window's icon is the desktop's: QUIB as the game draws him.
