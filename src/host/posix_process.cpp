@@ -1,9 +1,9 @@
-#include "host/process.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "host/process.h"
 
 namespace zq::host {
 
