@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Windows edition under Wine, as a player meets it, against the native
 # game: the native tests' runs byte for byte; names that are not ASCII; a
-# read-only table saved and still read-only; Ctrl+C ending a game as on
-# Linux; a window under Xvfb whose pictures, and the window's own pixels,
-# are the native window's, and F12 into the Pictures folder; the ZIP's
-# files; and the installer run silently in a fresh Wine prefix, its Start
-# menu shortcut keeping the table in %APPDATA%\zq, and its uninstaller.
+# linked folder refused; a read-only table saved and still read-only; Ctrl+C
+# and logging off ending a game as the end signals do on Linux; a window
+# under Xvfb whose pictures, and the window's own pixels, are the native
+# window's, and F12 into the Pictures folder; the ZIP's files; and the
+# installer run silently in a fresh Wine prefix, its Start menu shortcut
+# keeping the table in %APPDATA%\zq, and its uninstaller.
 # usage: tests/windows/wine_tests.sh WINDOWS_OUT_FOLDER NATIVE_ZQ
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -131,6 +132,23 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 export DISPLAY=":$(cat "$work/display")"
+
+echo "logging off (Wine's end of the session):"
+mkdir -p "$work/logoff"
+cp tests/fixtures/menu_scores.sco "$work/logoff/ZQ.SCO"
+(cd "$work/logoff" && exec wine "$zq" --headless --until 1000000000000 --record run.txt \
+  --screenshot end.png >/dev/null 2>&1) &
+game=$!
+for _ in $(seq 200); do
+  [ -s "$work/logoff/run.txt" ] && break
+  sleep 0.05
+done
+timeout 30 wine wineboot --end-session >/dev/null 2>&1 || true
+status=0
+waitFor "$game" 20 || status=$?
+check "ends with status 0" test "$status" -eq 0
+check "by the game's own way out (its --screenshot written)" test -f "$work/logoff/end.png"
+check "the table as it was" cmp "$work/logoff/ZQ.SCO" tests/fixtures/menu_scores.sco
 
 echo "the window:"
 # Plays the window scenario in a window; once its last picture is taken,
