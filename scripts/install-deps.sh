@@ -9,7 +9,7 @@
 # cross-build the Windows edition and test it under Wine (--windows).
 # Prints nothing when everything is there.
 set -euo pipefail
-game=(build-essential cmake pkg-config libsdl2-dev libpulse-dev libx11-dev)
+game=(build-essential cmake pkg-config libsdl2-dev libpulse-dev libpipewire-0.3-dev libx11-dev)
 case "${1:-}" in
   --play) packages=("${game[@]}") ;;
   --package) packages=("${game[@]}" dpkg-dev file lintian appstream desktop-file-utils mandoc
@@ -27,7 +27,6 @@ case "${1:-}" in
   # The install test checks the menu entry, the metainfo and the manual page;
   # the window tests run the game on an X server of their own.
   "") packages=("${game[@]}" libpng-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-                libpipewire-0.3-dev
                 desktop-file-utils appstream mandoc xvfb xdotool libx11-dev) ;;
   *) echo "usage: $0 [--play|--package|--web|--check|--sound|--windows]" >&2; exit 2 ;;
 esac

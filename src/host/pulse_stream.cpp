@@ -3,49 +3,29 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 #include <span>
+
+#include "host/server_stream.h"
 
 namespace zq::host {
 namespace {
 
+using server::frames;
+using server::us;
+
 constexpr pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, ToneRenderer::sampleRate, 1};
 // What the stream asks the server to keep, and how little of it to ask
 // for at a time; the server keeps more while its own cycle is longer.
-constexpr pa_usec_t bufferUs = 10'000;
-constexpr pa_usec_t requestUs = 2'500;
+constexpr std::int64_t bufferUs = 10'000;
+constexpr std::int64_t requestUs = 2'500;
 // A server that does not answer at the start is taken for none.
-constexpr pa_usec_t answerUs = 2'000'000;
-// A server lost while playing is looked for again this often.
-constexpr pa_usec_t retryUs = 500'000;
+constexpr std::int64_t answerUs = 2'000'000;
 
-// The game thread hands a sound over this long after the game clock
-// reached its start, at the most.
-constexpr std::int64_t handoverUs = 5'000;
-
-constexpr std::int64_t frames(pa_usec_t us) {
-  return static_cast<std::int64_t>(us) * ToneRenderer::sampleRate / 1'000'000;
-}
-
-constexpr std::int64_t us(std::int64_t frames) {
-  return frames * 1'000'000 / ToneRenderer::sampleRate;
-}
-
-// The largest of the last values noted: what the server needed lately.
-class Recent {
- public:
-  void note(std::int64_t v) { values_[next_++ % values_.size()] = v; }
-  std::int64_t most() const { return *std::max_element(values_.begin(), values_.end()); }
-
- private:
-  std::array<std::int64_t, 64> values_{};
-  std::size_t next_ = 0;
-};
-
-timeval after(pa_usec_t us) {
+timeval after(std::int64_t us) {
   timeval tv{};
   pa_gettimeofday(&tv);
-  pa_timeval_add(&tv, us);
+  pa_timeval_add(&tv, static_cast<pa_usec_t>(us));
   return tv;
 }
 
@@ -65,10 +45,11 @@ struct PulseStream::Impl {
   // What the server took in one cycle, lately; how much later than the
   // renderer's latency its samples had to be made, lately; what the server
   // held after the last write.
-  Recent cycle;
-  Recent late;
+  server::Recent cycle;
+  server::Lateness late;
   std::int64_t queuedAfter = 0;
   bool failed = false;
+  bool pipewire = false;
   std::string error;
 
   pa_mainloop_api* api() const { return pa_threaded_mainloop_get_api(loop); }
@@ -91,16 +72,17 @@ struct PulseStream::Impl {
     pa_stream_set_write_callback(stream, &Impl::write, this);
     // No prebuffering: the stream plays from the first sample, and runs on
     // through a moment the game could not keep it fed, keeping its time.
-    const pa_buffer_attr attr{static_cast<std::uint32_t>(-1),
-                              static_cast<std::uint32_t>(pa_usec_to_bytes(bufferUs, &spec)), 0,
-                              static_cast<std::uint32_t>(pa_usec_to_bytes(requestUs, &spec)),
-                              static_cast<std::uint32_t>(-1)};
+    const pa_buffer_attr attr{
+        static_cast<std::uint32_t>(-1),
+        static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(bufferUs), &spec)), 0,
+        static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(requestUs), &spec)),
+        static_cast<std::uint32_t>(-1)};
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
     // A stream after a lost one starts the sounds' mapping afresh.
     if (playing) feed.restart();
-    cycle = Recent{};
-    late = Recent{};
+    cycle = server::Recent{};
+    late = server::Lateness{};
     queuedAfter = 0;
     if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
       lost(pa_strerror(pa_context_errno(context)));
@@ -140,7 +122,7 @@ struct PulseStream::Impl {
       return;
     }
     if (timer != nullptr) return;
-    const timeval at = after(retryUs);
+    const timeval at = after(server::retryUs);
     timer = api()->time_new(api(), &at, &Impl::retry, this);
   }
 
@@ -163,7 +145,7 @@ struct PulseStream::Impl {
     auto* me = static_cast<Impl*>(self);
     switch (pa_context_get_state(c)) {
       case PA_CONTEXT_READY:
-        me->startStream();
+        pa_operation_unref(pa_context_get_server_info(c, &Impl::serverInfo, me));
         break;
       case PA_CONTEXT_FAILED:
       case PA_CONTEXT_TERMINATED:
@@ -172,6 +154,13 @@ struct PulseStream::Impl {
       default:
         break;
     }
+  }
+
+  static void serverInfo(pa_context* /*c*/, const pa_server_info* info, void* self) {
+    auto* me = static_cast<Impl*>(self);
+    if (info != nullptr && info->server_name != nullptr)
+      me->pipewire = std::strstr(info->server_name, "PipeWire") != nullptr;
+    me->startStream();
   }
 
   static void streamChanged(pa_stream* s, void* self) {
@@ -199,10 +188,7 @@ struct PulseStream::Impl {
   // otherwise keep the sound that much later for good. A sample written now
   // is heard after what is already there (the sink's own delay, as the
   // server reports it, jumps by milliseconds from one report to the next,
-  // and is left out); while the
-  // cycle is so long that a sound could be rendered before the game hands it
-  // over, the sounds are heard later by the difference, which the renderer
-  // takes up in a silence, and back once the cycle is short again.
+  // and is left out).
   static void write(pa_stream* s, std::size_t bytes, void* self) {
     auto* me = static_cast<Impl*>(self);
     const std::int64_t now = me->realUs();
@@ -223,8 +209,8 @@ struct PulseStream::Impl {
     if (pa_stream_begin_write(s, &data, &length) < 0 || data == nullptr) return;
     const auto made = static_cast<std::int64_t>(length / sizeof(float));
     me->queuedAfter = queued + made;
-    me->late.note(std::max<std::int64_t>(us(queued + made) + handoverUs - latencyUs, 0));
-    const std::int64_t heardUs = now + us(queued) - me->late.most();
+    me->late.rendered(us(queued + made));
+    const std::int64_t heardUs = now + us(queued) - me->late.us();
     me->feed.fill(std::span<float>(static_cast<float*>(data), static_cast<std::size_t>(made)),
                   heardUs);
     pa_stream_write(s, data, length, nullptr, 0, PA_SEEK_RELATIVE);
@@ -246,6 +232,8 @@ PulseStream::PulseStream(SoundFeed& feed, std::int64_t (*realUs)())
     : impl_(std::make_unique<Impl>(feed, realUs)) {}
 
 PulseStream::~PulseStream() { impl_->close(); }
+
+bool PulseStream::onPipewire() const { return impl_->pipewire; }
 
 bool PulseStream::open(std::string& error) {
   Impl& me = *impl_;

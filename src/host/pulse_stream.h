@@ -16,11 +16,6 @@ namespace zq::host {
 
 class PulseStream {
  public:
-  // From a sound's start on the game clock to the moment it is heard: what
-  // the server needs to play on without a gap, with a margin for the game
-  // thread handing a sound over a little after the clock reached its start.
-  static constexpr std::int64_t latencyUs = 16'000;
-
   // `realUs` is the clock the feed's origin is on.
   PulseStream(SoundFeed& feed, std::int64_t (*realUs)());
   ~PulseStream();
@@ -28,6 +23,8 @@ class PulseStream {
   PulseStream& operator=(const PulseStream&) = delete;
   // false when no server answers (error says why); nothing is left running.
   bool open(std::string& error);
+  // The server is PipeWire's, for PulseAudio's clients.
+  bool onPipewire() const;
 
  private:
   struct Impl;

@@ -12,7 +12,9 @@
 #include "host/sound_feed.h"
 #include "host/tone_render.h"
 #ifdef ZQ_PULSE
+#include "host/pipewire_stream.h"
 #include "host/pulse_stream.h"
+#include "host/server_stream.h"
 #endif
 
 namespace zq::host::sdl {
@@ -48,7 +50,8 @@ void leaveOutPipewire() {
 struct Audio::Impl {
   std::unique_ptr<SoundFeed> feed;
 #ifdef ZQ_PULSE
-  std::unique_ptr<PulseStream> server;
+  std::unique_ptr<PulseStream> pulse;
+  std::unique_ptr<PipewireStream> pipewire;
 #endif
   SDL_AudioDeviceID device = 0;
   bool subsystem = false;
@@ -65,25 +68,43 @@ Audio::Audio() : impl_(std::make_unique<Impl>()) {}
 
 Audio::~Audio() {
 #ifdef ZQ_PULSE
-  impl_->server.reset();
+  impl_->pipewire.reset();
+  impl_->pulse.reset();
 #endif
   if (impl_->device != 0) SDL_CloseAudioDevice(impl_->device);
   if (impl_->subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool Audio::open(std::string& error) {
 #ifdef ZQ_PULSE
-  if (SDL_GetHint(SDL_HINT_AUDIODRIVER) == nullptr) {
-    auto feed = std::make_unique<SoundFeed>(PulseStream::latencyUs);
-    auto server = std::make_unique<PulseStream>(*feed, &realUs);
-    std::string why;
-    if (server->open(why)) {
-      feed->setMuted(impl_->muted);
-      impl_->feed = std::move(feed);
-      impl_->server = std::move(server);
+// The desktop's sound server, if it answers: PipeWire through its own
+// stream, whose graph says when each sample is heard (its server for
+// PulseAudio's clients says it only roughly), PulseAudio through libpulse.
+bool Audio::openServer() {
+  auto feed = std::make_unique<SoundFeed>(server::latencyUs);
+  auto pulse = std::make_unique<PulseStream>(*feed, &realUs);
+  std::string why;
+  if (!pulse->open(why)) return false;
+  if (pulse->onPipewire()) {
+    auto own = std::make_unique<SoundFeed>(server::latencyUs);
+    auto pipewire = std::make_unique<PipewireStream>(*own, &realUs);
+    if (pipewire->open(why)) {
+      pulse.reset();
+      own->setMuted(impl_->muted);
+      impl_->feed = std::move(own);
+      impl_->pipewire = std::move(pipewire);
       return true;
     }
   }
+  feed->setMuted(impl_->muted);
+  impl_->feed = std::move(feed);
+  impl_->pulse = std::move(pulse);
+  return true;
+}
+#endif
+
+bool Audio::open(std::string& error) {
+#ifdef ZQ_PULSE
+  if (SDL_GetHint(SDL_HINT_AUDIODRIVER) == nullptr && openServer()) return true;
 #endif
   leaveOutPipewire();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

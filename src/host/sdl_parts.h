@@ -47,6 +47,8 @@ class Audio {
   void setVolume(int volume);
 
  private:
+  bool openServer();
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   events.state_changed = stateChanged;
   pw_properties* props = pw_properties_new(
       PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_TARGET_OBJECT, argv[1],
-      PW_KEY_STREAM_CAPTURE_SINK, "true", PW_KEY_NODE_LATENCY, "128/48000", nullptr);
+      PW_KEY_STREAM_CAPTURE_SINK, "true", PW_KEY_NODE_LATENCY, "2048/48000", nullptr);
   c.stream = pw_stream_new_simple(loop, "zq capture", props, &events, &c);
   std::uint8_t storage[1024];
   spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage, sizeof storage);
