@@ -113,34 +113,48 @@ def tones(log):
     return out
 
 
-def match(game_onsets, heard, window_ms=40.0):
-    """Pairs (game ms, heard ms) of the sounds after a silence, the offset
-    between the clocks found first as the one most onsets agree on (over
-    the whole run: a tune's regular notes agree with a shift by one note
-    until the tune ends)."""
+def _agreeing(game_onsets, heard, candidates):
+    """The offset of those given that most sounds agree with, to 1 ms."""
     best, best_count = None, -1
-    for h in heard[:10]:
+    for c in candidates:
+        count = 0
         for g in game_onsets:
-            c = h - g
-            count = 0
-            for g2 in game_onsets:
-                j = bisect.bisect_left(heard, g2 + c - 1)
-                count += j < len(heard) and heard[j] <= g2 + c + 1
-            if count > best_count:
-                best, best_count = c, count
-    # Then each sound is the onset nearest to where the last one was heard
-    # from its time: the offset moves when the server's cycle does.
-    pairs = []
-    offset = best
-    for g in game_onsets:
+            j = bisect.bisect_left(heard, g + c - 1)
+            count += j < len(heard) and heard[j] <= g + c + 1
+        if count > best_count:
+            best, best_count = c, count
+    return best
+
+
+def match(game_onsets, heard, window_ms=15.0):
+    """Pairs (game ms, heard ms) of the sounds after a silence. The offset
+    between the clocks is found first as the one most onsets agree on, over
+    the whole run (a tune's regular notes agree with a shift by one note
+    until the tune ends); then each sound is the onset nearest to the
+    median offset of the last few, and after three sounds not found the
+    offset is found again from the dozen sounds that follow, as when the
+    server's cycle moved it."""
+    if not game_onsets or not heard:
+        return []
+    offset = _agreeing(game_onsets, heard, [h - g for h in heard[:10] for g in game_onsets])
+    pairs, recent, misses = [], [], 0
+    for n, g in enumerate(game_onsets):
+        if misses >= 3:
+            ahead = game_onsets[n:n + 12]
+            lo = bisect.bisect_left(heard, g + offset - 200)
+            hi = bisect.bisect_right(heard, g + offset + 200)
+            offset = _agreeing(ahead, heard, [h - g for h in heard[lo:hi]] or [offset])
+            recent, misses = [], 0
         j = bisect.bisect_left(heard, g + offset)
         near = [k for k in (j - 1, j) if 0 <= k < len(heard)]
-        if not near:
-            continue
         k = min(near, key=lambda k: abs(heard[k] - g - offset))
         if abs(heard[k] - g - offset) <= window_ms:
             pairs.append((g, heard[k]))
-            offset = heard[k] - g
+            recent = (recent + [heard[k] - g])[-5:]
+            offset = statistics.median(recent)
+            misses = 0
+        else:
+            misses += 1
     return pairs
 
 
