@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -66,8 +67,15 @@ void removeLeftover(const std::filesystem::path& path);
 
 // A log written as the game runs (the sound log, a recording): `path` is
 // created or emptied, and may name a pipe or a terminal. Null when it
-// cannot be opened; a failed write shows in the stream's state.
+// cannot be opened; a failed write shows in the stream's state, with errno
+// saying why (a reader gone from a pipe is a failed write, "Broken pipe").
 std::unique_ptr<std::ostream> openLog(const std::filesystem::path& path);
+
+// Reads the file at `path` (a replay) from its start as it comes, a piece
+// at a time, handing each to `take`; `path` may name a pipe, whose other end
+// is waited for. "" once it was read to its end, else why not.
+std::string readPieces(const std::filesystem::path& path,
+                       const std::function<void(std::string_view)>& take);
 
 // "" when files can be made and removed in `folder`, else why not.
 std::string checkWritable(const std::filesystem::path& folder);

@@ -210,12 +210,6 @@ void removeLeftover(const std::filesystem::path& path) {
   }
 }
 
-std::unique_ptr<std::ostream> openLog(const std::filesystem::path& path) {
-  auto log = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
-  if (!*log) return nullptr;
-  return log;
-}
-
 std::string checkWritable(const std::filesystem::path& folder) {
   if (::access(folder.c_str(), W_OK | X_OK) != 0) return reason(errno);
   return "";

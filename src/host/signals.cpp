@@ -1,14 +1,23 @@
 #include "host/signals.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
 namespace zq::host {
 namespace {
 
-volatile std::sig_atomic_t signalled = 0;
+// Set in a signal handler, which may run on any of the program's threads.
+static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<bool> signalled{false};
+std::atomic<bool> waiting{false};
 
-void onEndSignal(int) { signalled = 1; }
+void onEndSignal(int) {
+  signalled = true;
+  if (waiting) _exit(0);
+}
 
 }  // namespace
 
@@ -26,8 +35,17 @@ void catchEndSignals() {
   // A limit on the size of files makes a write fail, as a full disk does,
   // instead of killing the game in the middle of it.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A pipe whose reader has gone makes a write fail, named like any other.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
-bool endSignalled() { return signalled != 0; }
+bool endSignalled() { return signalled; }
+
+WaitingOnFile::WaitingOnFile() {
+  waiting = true;
+  if (signalled) _exit(0);
+}
+
+WaitingOnFile::~WaitingOnFile() { waiting = false; }
 
 }  // namespace zq::host

@@ -12,4 +12,15 @@ void catchEndSignals();
 // One of those signals has arrived: the hosts' takeEvents add a quit event.
 bool endSignalled();
 
+// While the program waits on a file the player named that may never answer
+// (a pipe with nobody at its other end), an end signal ends it at once, with
+// status 0; one that came before ends it as the wait begins. POSIX only.
+class WaitingOnFile {
+ public:
+  WaitingOnFile();
+  ~WaitingOnFile();
+  WaitingOnFile(const WaitingOnFile&) = delete;
+  WaitingOnFile& operator=(const WaitingOnFile&) = delete;
+};
+
 }  // namespace zq::host

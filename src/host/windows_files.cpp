@@ -7,8 +7,11 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "host/files.h"
 
@@ -271,6 +274,18 @@ std::unique_ptr<std::ostream> openLog(const std::filesystem::path& path) {
   auto log = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
   if (!*log) return nullptr;
   return log;
+}
+
+std::string readPieces(const std::filesystem::path& path,
+                       const std::function<void(std::string_view)>& take) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::strerror(errno);
+  std::vector<char> piece(std::size_t{64} << 10);
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    if (in.gcount() > 0) take({piece.data(), static_cast<std::size_t>(in.gcount())});
+  }
+  return in.bad() ? "the file could not be read" : "";
 }
 
 // Windows says whether a folder can be written only by trying: a file made

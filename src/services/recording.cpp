@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
 #include "host/files.h"
@@ -340,24 +339,20 @@ void recordEvent(Machine& m, const host::Event& e) {
 
 void loadReplay(Machine& m, const std::filesystem::path& file) {
   std::error_code ignored;
-  if (std::filesystem::is_directory(file, ignored)) {
-    throw std::runtime_error("cannot read the replay file " + file.string() + " (it is a folder)");
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the replay file " + file.string());
+  std::string why = std::filesystem::is_directory(file, ignored) ? "it is a folder" : "";
   // Read a piece at a time: the text is never held whole.
-  std::vector<char> piece(std::size_t{64} << 10);
   LineReader reader;
   try {
-    while (in) {
-      in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-      reader.feed({piece.data(), static_cast<std::size_t>(in.gcount())});
+    if (why.empty()) {
+      why = host::readPieces(file, [&reader](std::string_view piece) { reader.feed(piece); });
     }
-    if (in.bad()) throw std::runtime_error("cannot read the replay file " + file.string());
-    m.recording.replay = reader.finish();
+    if (why.empty()) m.recording.replay = reader.finish();
   } catch (const ReplayError& e) {
     throw ReplayError(e.line(),
                       file.string() + " line " + std::to_string(e.line()) + ": " + e.what());
+  }
+  if (!why.empty()) {
+    throw std::runtime_error("cannot read the replay file " + file.string() + " (" + why + ")");
   }
 }
 

@@ -1,16 +1,22 @@
-// The built game with its standard streams closed, with inputs of any size
-// and with too little memory to start: each case a real process and real
-// files.
+// The built game with pipes that keep it waiting or break, with its standard
+// streams closed, with inputs of any size and with too little memory to
+// start: each case a real process and real files.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../support/program_run.h"
@@ -34,8 +40,8 @@ int runShell(const fs::path& folder, const std::string& command) {
 
 std::string game() { return "'" + std::string(ZQ_BINARY) + "'"; }
 
-// The peak resident memory (MB) of the game run with `arguments` in `folder`.
-double peakMegabytes(const fs::path& folder, const std::vector<std::string>& arguments) {
+// Starts the game with `arguments` in `folder`, not waiting for it.
+pid_t startGame(const fs::path& folder, const std::vector<std::string>& arguments) {
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
@@ -45,11 +51,133 @@ double peakMegabytes(const fs::path& folder, const std::vector<std::string>& arg
     execv(ZQ_BINARY, argv.data());
     _exit(127);
   }
+  return child;
+}
+
+// Waits up to `seconds` for `child` to end: its wait status, or -1.
+int waitFor(pid_t child, int seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+// Where in the system `pid` waits: "" when it runs or is gone.
+std::string waitingIn(pid_t pid) {
+  std::string where = readText("/proc/" + std::to_string(pid) + "/wchan");
+  return where == "0" ? "" : where;
+}
+
+// Waits, however slow the machine, until `pid` waits on a pipe: for its
+// other end to open, or to read or write it. False when it never does.
+bool waitsOnAPipe(pid_t pid) {
+  for (int i = 0; i < 3000; ++i) {
+    const std::string where = waitingIn(pid);
+    for (const char* pipe :
+         {"wait_for_partner", "fifo_open", "pipe_read", "pipe_write", "pipe_wait"}) {
+      if (where.find(pipe) != std::string::npos) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The peak resident memory (MB) of the game run with `arguments` in `folder`.
+double peakMegabytes(const fs::path& folder, const std::vector<std::string>& arguments) {
+  const pid_t child = startGame(folder, arguments);
   int status = 0;
   rusage usage{};
   if (child < 0 || wait4(child, &status, 0, &usage) != child) return -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+// A pipe the player names may keep the game waiting, for as long as its other
+// end wants; an end signal still ends the game at once, status 0.
+TEST(Streams, AnEndSignalEndsAWaitOnAPipe) {
+  struct Case {
+    const char* option;
+    bool otherEnd;  // held open by the test, which never reads or writes it
+    int signal;
+  };
+  const Case cases[] = {
+      {"--sound-log", false, SIGTERM},  // waiting for a reader to open it
+      {"--record", false, SIGHUP},     {"--replay", false, SIGINT},  // waiting for a writer
+      {"--replay", true, SIGTERM},    // waiting for the writer's first line
+      {"--sound-log", true, SIGINT},  // waiting for room, the pipe full
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + (c.otherEnd ? " held open, " : " alone, ") +
+                 strsignal(c.signal));
+    TempFolder folder;
+    fs::copy_file(fs::path(ZQ_SOURCE_DIR) / "tests/fixtures/menu_scores.sco", folder / "ZQ.SCO");
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    const int otherEnd = c.otherEnd ? open((folder / "pipe").c_str(), O_RDWR) : -1;
+    const pid_t child =
+        startGame(folder.path(), {"--headless", "--until", "360000000", c.option, "pipe"});
+    ASSERT_GT(child, 0);
+    const bool waits = waitsOnAPipe(child);
+    EXPECT_TRUE(waits) << "waits in " << waitingIn(child);
+    kill(child, c.signal);
+    const int status = waitFor(child, 20);
+    if (status == -1) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    if (otherEnd != -1) close(otherEnd);
+    ASSERT_NE(status, -1) << "still waiting after the signal";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readText(folder / "ZQ.SCO"),
+              readText(fs::path(ZQ_SOURCE_DIR) / "tests/fixtures/menu_scores.sco"));
+  }
+}
+
+// A replay from a pipe waits for its writer, as `--replay <(...)` needs.
+TEST(Streams, AReplayFromAPipeWaitsForItsWriter) {
+  TempFolder folder;
+  ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+  const pid_t child = startGame(folder.path(), {"--headless", "--replay", "pipe"});
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(waitsOnAPipe(child)) << "waits in " << waitingIn(child);
+  std::ofstream(folder / "pipe") << "100 key x\n1500 shot last.png\n";
+  const int status = waitFor(child, 60);
+  if (status == -1) kill(child, SIGKILL);
+  ASSERT_NE(status, -1);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(fs::exists(folder / "last.png"));
+}
+
+// A reader gone from the pipe a log goes to is a failed write as any
+// other: status 1 and a message naming the file, not death by SIGPIPE.
+TEST(Streams, ABrokenPipeIsAFailedWrite) {
+  TempFolder folder;
+  {
+    std::ofstream out(folder / "sticks.txt", std::ios::binary);
+    for (int i = 1; i <= 20'000; ++i) out << i << " stick A " << i % 256 << " 50\n";
+  }
+  const struct {
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {"--until 3600000 --sound-log /dev/stdout",
+       "zq: the sound log /dev/stdout could not be written (Broken pipe)\n"},
+      {"--replay sticks.txt --record /dev/stdout",
+       "zq: the recording /dev/stdout could not be written (Broken pipe)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    // The log is far longer than a pipe holds: the game writes on after head is gone.
+    ASSERT_EQ(
+        runShell(folder.path(), "{ " + game() + " --headless " + c.arguments +
+                                    " 2>err.txt; echo $? >status.txt; } | head -c1 >/dev/null"),
+        0);
+    EXPECT_EQ(readText(folder / "status.txt"), "1\n");
+    EXPECT_EQ(readText(folder / "err.txt"), c.message);
+  }
 }
 
 // Started with standard input, output or error closed, the game's own
@@ -64,7 +192,12 @@ TEST(Streams, ClosedStandardStreamsAreNeverTheGamesFiles) {
   for (const char* closed : {"0<&-", "1>&-", "2>&-", "0<&- 1>&- 2>&-"}) {
     SCOPED_TRACE(closed);
     TempFolder folder;
-    EXPECT_EQ(runShell(folder.path(), game() + arguments + " " + closed), 1);
+    const std::string open = " </dev/null >out.txt 2>err.txt ";
+    EXPECT_EQ(runShell(folder.path(), game() + arguments + open + closed), 1);
+    if (std::string(closed).find('2') == std::string::npos) {
+      EXPECT_EQ(readText(folder / "err.txt"),
+                "zq: cannot write the screenshot no/such/end.png (No such file or directory)\n");
+    }
     EXPECT_EQ(readText(folder / "rec.txt"), readText(reference / "rec.txt"));
     EXPECT_EQ(readText(folder / "sound.txt"), readText(reference / "sound.txt"));
     EXPECT_NO_THROW(services::parseReplay(readText(folder / "rec.txt")));
