@@ -90,7 +90,7 @@ class ToneBuffers {
     this.port = {postMessage: (m) => this.source.take(m)};
     this.output = null;
     this.frame = 0;  // the next block's first audio frame
-    setInterval(() => this.fill(), 20);
+    this.timer = setInterval(() => this.fill(), 20);
   }
 
   connect(node) {
@@ -100,6 +100,7 @@ class ToneBuffers {
 
   fill() {
     const context = this.context;
+    if (context.state === 'closed') clearInterval(this.timer);
     if (context.state !== 'running' || !this.output) return;
     const rate = context.sampleRate;
     const now = Math.ceil(context.currentTime * rate);

@@ -45,6 +45,7 @@ mergeInto(LibraryManager.library, {
     // the first key (a page may sound only after a gesture). Sounds before
     // that are not heard.
     sound: null,  // the worklet's node, once it runs
+    timers: [],  // the sound's clock readings
     soundStarted: false,
     muted: false,
     paused: false,
@@ -120,8 +121,9 @@ mergeInto(LibraryManager.library, {
           zqWeb.readClock();
           if (zqWeb.clockReadings.length < 10) return;
           clearInterval(quick);
-          setInterval(zqWeb.readClock, 200);
+          zqWeb.timers.push(setInterval(zqWeb.readClock, 200));
         }, 20);
+        zqWeb.timers.push(quick);
         zqWeb.readClock();
         return zqWeb.paused ? ctx.suspend() : ctx.resume();
       }).catch(zqWeb.noSound);
@@ -212,16 +214,28 @@ mergeInto(LibraryManager.library, {
     addOnPostRun(function() {
       if (!Asyncify.currData) return;
       Asyncify.whenDone().then(function(status) {
+        zqWeb.end();
         if (Module.onExit) Module.onExit(status);
       });
     });
+    // Everything the run listens to goes with it, so that the page can
+    // start another one.
+    var ending = new AbortController();
+    var until = {signal: ending.signal};
+    var resized = window.ResizeObserver && Module.canvas ? new ResizeObserver(zqWeb.redraw) : null;
+    zqWeb.end = function() {
+      ending.abort();
+      if (resized) resized.disconnect();
+      zqWeb.timers.forEach(clearInterval);
+      if (zqWeb.soundContext) zqWeb.soundContext.close();
+    };
     zqWeb.frame = document.createElement('canvas');
     zqWeb.frame.width = width;
     zqWeb.frame.height = height;
     zqWeb.image = zqWeb.frame.getContext('2d').createImageData(width, height);
     Module.zqFrame = zqWeb.frame;
-    window.addEventListener('keydown', zqWeb.keyDown);
-    window.addEventListener('resize', zqWeb.redraw);
+    window.addEventListener('keydown', zqWeb.keyDown, until);
+    window.addEventListener('resize', zqWeb.redraw, until);
     // The pixel density changes without a resize when the window moves to
     // another screen.
     var watchDensity = function() {
@@ -230,25 +244,23 @@ mergeInto(LibraryManager.library, {
           'change', function() {
             zqWeb.redraw();
             watchDensity();
-          }, {once: true});
+          }, {once: true, signal: ending.signal});
     };
     watchDensity();
-    if (window.ResizeObserver && Module.canvas) {
-      new ResizeObserver(zqWeb.redraw).observe(Module.canvas);
-    }
-    window.addEventListener('focus', function() { zqWeb.send('zq_web_focus', [1]); });
-    window.addEventListener('blur', function() { zqWeb.send('zq_web_focus', [0]); });
+    if (resized) resized.observe(Module.canvas);
+    window.addEventListener('focus', function() { zqWeb.send('zq_web_focus', [1]); }, until);
+    window.addEventListener('blur', function() { zqWeb.send('zq_web_focus', [0]); }, until);
     document.addEventListener('visibilitychange', function() {
       zqWeb.send('zq_web_shown', [document.hidden ? 0 : 1]);
-    });
+    }, until);
     if (document.hasFocus()) zqWeb.send('zq_web_focus', [1]);
     if (document.hidden) zqWeb.send('zq_web_shown', [0]);
     window.addEventListener('gamepadconnected', function() {
       if (zqWeb.wake) zqWeb.wake();
-    });
+    }, until);
     window.addEventListener('gamepaddisconnected', function() {
       if (zqWeb.wake) zqWeb.wake();
-    });
+    }, until);
     Module.zqPress = function(character, scanCode) {
       zqWeb.send('zq_web_press', [character, scanCode]);
     };

@@ -234,9 +234,10 @@ describe('the high scores with storage missing, failing or damaged', {concurrenc
         await reset.click();
         assert.deepEqual(await keptTable(page), Array.from(damaged));
         page.once('dialog', (d) => d.accept());
-        await Promise.all([page.waitForNavigation(), reset.click()]);
+        await reset.click();
         await waitForPicture(page, title, 'the title after the reset');
         assert.deepEqual(await keptTable(page), Array.from(freshTable));
+        assert.equal(await page.locator('#error').isVisible(), false);
         await context.close();
       });
 
@@ -321,27 +322,35 @@ describe('phones, touch laptops and the keys a page must keep', {concurrency: tr
         await context.close();
       });
 
-  test('the pad\'s Q asks first; a game that has ended offers to play again', async () => {
-    const {context, page} = await openPage('?record=1', phone);
-    await waitForPicture(page, title, 'the title');
-    await page.getByRole('button', {name: 'SPACE BAR'}).tap();
-    const quit = page.getByRole('button', {name: 'Q', exact: true});
-    const asked = [];
-    page.once('dialog', (d) => {
-      asked.push(d.message());
-      d.dismiss();
-    });
-    await quit.tap();
-    assert.deepEqual(asked, ['Quit the game?']);
-    page.once('dialog', (d) => d.accept());
-    await quit.tap();
-    assert.equal(await runEnds(page), 0);
-    assert.deepEqual(await recorded(page), ['key space', 'key Q']);
-    await Promise.all([page.waitForNavigation(),
-      page.getByRole('button', {name: 'Play again'}).click()]);
-    await waitForPicture(page, title, 'the title again');
-    await context.close();
-  });
+  test('the pad\'s Q asks first; a game that has ended offers to play again, in the same page',
+      async () => {
+        const {context, page, errors} = await openPage('?record=1', phone);
+        await page.evaluate(() => { window.samePage = true; });
+        await waitForPicture(page, title, 'the title');
+        await page.getByRole('button', {name: 'SPACE BAR'}).tap();
+        const quit = page.getByRole('button', {name: 'Q', exact: true});
+        const asked = [];
+        page.once('dialog', (d) => {
+          asked.push(d.message());
+          d.dismiss();
+        });
+        await quit.tap();
+        assert.deepEqual(asked, ['Quit the game?']);
+        page.once('dialog', (d) => d.accept());
+        await quit.tap();
+        assert.equal(await runEnds(page), 0);
+        assert.deepEqual(await recorded(page), ['key space', 'key Q']);
+        await page.getByRole('button', {name: 'Play again'}).click();
+        await waitForPicture(page, title, 'the title again');
+        assert.equal(await page.evaluate(() => window.samePage), true);
+        assert.equal(await page.locator('#error').isVisible(), false);
+        // The new run alone takes the keys, each once.
+        await page.keyboard.press('Space');
+        await page.waitForFunction(() => window.zqRecording.length > 1);
+        assert.deepEqual(await recorded(page), ['key space']);
+        assert.deepEqual(errors, []);
+        await context.close();
+      });
 
   test('Tab keeps the focus in the game; ESC in full screen is the game\'s', async () => {
     const {context, page} = await openPage('?record=1');
