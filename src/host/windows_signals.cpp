@@ -41,16 +41,16 @@ LRESULT CALLBACK onSessionMessage(HWND window, UINT message, WPARAM wParam, LPAR
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-DWORD WINAPI watchSession(void*) {
+DWORD WINAPI watchSession(void* ready) {
   WNDCLASSW kind{};
   kind.lpfnWndProc = onSessionMessage;
   kind.hInstance = GetModuleHandleW(nullptr);
   kind.lpszClassName = L"zq session";
-  if (RegisterClassW(&kind) == 0 ||
-      CreateWindowExW(0, kind.lpszClassName, L"", 0, 0, 0, 0, 0, nullptr, nullptr, kind.hInstance,
-                      nullptr) == nullptr) {
-    return 0;
-  }
+  const bool made = RegisterClassW(&kind) != 0 &&
+                    CreateWindowExW(0, kind.lpszClassName, L"", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                    kind.hInstance, nullptr) != nullptr;
+  SetEvent(static_cast<HANDLE>(ready));
+  if (!made) return 0;
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
   return 0;
@@ -60,9 +60,18 @@ DWORD WINAPI watchSession(void*) {
 
 void catchEndSignals() {
   SetConsoleCtrlHandler(onConsoleEvent, TRUE);
-  if (HANDLE watcher = CreateThread(nullptr, 0, watchSession, nullptr, 0, nullptr)) {
-    CloseHandle(watcher);
+  // The window is made before the game goes on: a program that ended while
+  // it was being made could be cut off (as Wine does) instead of ending.
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (ready == nullptr) return;
+  HANDLE watcher = CreateThread(nullptr, 0, watchSession, ready, 0, nullptr);
+  if (watcher == nullptr) {
+    CloseHandle(ready);
+    return;
   }
+  CloseHandle(watcher);
+  // One that never says it is ready keeps its event.
+  if (WaitForSingleObject(ready, 5000) == WAIT_OBJECT_0) CloseHandle(ready);
 }
 
 bool endSignalled() { return signalled.load(); }

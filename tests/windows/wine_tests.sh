@@ -21,6 +21,15 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A desktop of its own, as Windows always has one, for every run: Xvfb picks
+# a free display number and says which.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+export DISPLAY=":$(cat "$work/display")"
 # Wine's own first start asks to install its .NET and HTML parts: the game
 # needs neither.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -124,15 +133,6 @@ check "ends with status 0" test "$status" -eq 0
 check "by the game's own way out (its --screenshot written)" test -f "$work/ctrlc/end.png"
 check "the table as it was" cmp "$work/ctrlc/ZQ.SCO" tests/fixtures/menu_scores.sco
 
-# A display of its own: Xvfb picks a free number and says which.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(cat "$work/display")"
-
 echo "logging off (Wine's end of the session):"
 mkdir -p "$work/logoff"
 cp tests/fixtures/menu_scores.sco "$work/logoff/ZQ.SCO"
@@ -143,7 +143,13 @@ for _ in $(seq 200); do
   [ -s "$work/logoff/run.txt" ] && break
   sleep 0.05
 done
-timeout 30 wine wineboot --end-session >/dev/null 2>&1 || true
+# The game hears of it through a hidden window, which Wine makes only once
+# it has its desktop on this display: the end is asked for until it is.
+for _ in $(seq 20); do
+  timeout 30 wine wineboot --end-session >/dev/null 2>&1 || true
+  sleep 0.5
+  kill -0 "$game" 2>/dev/null || break
+done
 status=0
 waitFor "$game" 20 || status=$?
 check "ends with status 0" test "$status" -eq 0
