@@ -25,9 +25,10 @@ case "${1:-}" in
   --windows) packages=(cmake make python3 dpkg-dev g++-mingw-w64-x86-64-posix wine wine64
                        fonts-wine nsis zip unzip xvfb xdotool x11-apps clang-tidy) ;;
   # The install test checks the menu entry, the metainfo and the manual page;
-  # the window tests run the game on an X server of their own.
+  # the window tests run the game on an X server of their own; strace makes
+  # a slow disk for the tests of games sharing a folder.
   "") packages=("${game[@]}" libpng-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-                desktop-file-utils appstream mandoc xvfb xdotool libx11-dev) ;;
+                desktop-file-utils appstream mandoc xvfb xdotool libx11-dev strace) ;;
   *) echo "usage: $0 [--play|--package|--web|--check|--sound|--windows]" >&2; exit 2 ;;
 esac
 missing=()

@@ -5,6 +5,7 @@
 // on, or "" when it did not fail. One implementation a kind of machine
 // (posix_files.cpp; the web build uses it through its file system).
 
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -23,9 +24,33 @@ struct FileRead {
 };
 
 // Reads the plain file at `path` (through a link) from its start up to and
-// including its first `end` byte, or until it ends. Never waits on a pipe
-// or a device: anything but a plain file is `notRegular`, unread.
-FileRead readFile(const std::filesystem::path& path, char end);
+// including its first `end` byte, or until it ends, but never more than
+// `most` bytes. Never waits on a pipe or a device: anything but a plain
+// file is `notRegular`, unread.
+FileRead readFile(const std::filesystem::path& path, char end, std::size_t most);
+
+// The file that `path` names: where a link there leads when that is a
+// plain file (so that it is replaced there, and the link stays), else
+// `path` itself.
+std::filesystem::path linkedFile(const std::filesystem::path& path);
+
+// Programs that take the lock of the same file take turns: taking it waits
+// until no other program holds it, and it is held until the lock goes.
+class FileLock {
+ public:
+  FileLock();
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // "" once the lock of `file` is held, or why it could not be taken (a
+  // file system without locks).
+  std::string take(const std::filesystem::path& file);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Replacing a file whole, as the score file and the screenshots are: the
 // new bytes go to a fresh temporary file in the same folder, which is
@@ -61,9 +86,12 @@ class Replacement {
 // A temporary name for `name` that no other running program uses.
 std::string temporaryName(const std::string& name);
 
-// Removes what a cut-short replacement left at `path`: only a plain file of
-// this user's, never a link, a folder or anything else.
-void removeLeftover(const std::filesystem::path& path);
+// Removes what cut-short replacements of `name` left in `folder`, under
+// the temporary names of any program and the older `name`.tmp: only plain
+// files of this user's, never a link, a folder or anything else. Called
+// with `name`'s lock held, so that no replacement still under way is
+// taken for one.
+void removeLeftovers(const std::filesystem::path& folder, const std::string& name);
 
 // A log written as the game runs (the sound log, a recording): `path` is
 // created or emptied, and may name a pipe or a terminal. Null when it

@@ -2,6 +2,7 @@
 // through the toolchain's file system.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "host/file_names.h"
 #include "host/files.h"
 
 namespace zq::host {
@@ -66,7 +68,7 @@ std::filesystem::path userDirValue(std::string_view value, const char* home) {
 
 }  // namespace
 
-FileRead readFile(const std::filesystem::path& path, char end) {
+FileRead readFile(const std::filesystem::path& path, char end, std::size_t most) {
   FileRead result;
   // It is looked at before it is opened too, for the file systems that
   // would wait in the open itself (node's).
@@ -87,8 +89,8 @@ FileRead readFile(const std::filesystem::path& path, char end) {
     return result;
   }
   char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (result.bytes.size() < most) {
+    ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, most - result.bytes.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       result.outcome = FileRead::Outcome::cannotRead;
@@ -106,6 +108,38 @@ FileRead readFile(const std::filesystem::path& path, char end) {
   ::close(fd);
   result.outcome = FileRead::Outcome::read;
   return result;
+}
+
+// The lock of a file is its folder's: the file itself is replaced under it.
+struct FileLock::State {
+  int folder = -1;
+  State() = default;
+  ~State() {
+    if (folder >= 0) ::close(folder);
+  }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+};
+
+FileLock::FileLock() : state_(std::make_unique<State>()) {}
+FileLock::~FileLock() = default;
+
+std::string FileLock::take(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return reason(errno);
+  int taken = 0;
+  do {
+    taken = ::flock(fd, LOCK_EX);
+  } while (taken != 0 && errno == EINTR);
+  if (taken != 0) {
+    const int error = errno;
+    ::close(fd);
+    return reason(error);
+  }
+  if (state_->folder >= 0) ::close(state_->folder);
+  state_->folder = fd;
+  return "";
 }
 
 struct Replacement::State {
@@ -203,10 +237,15 @@ std::string temporaryName(const std::string& name) {
   return name + "." + std::to_string(::getpid()) + ".tmp";
 }
 
-void removeLeftover(const std::filesystem::path& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
-    ::unlink(path.c_str());
+void removeLeftovers(const std::filesystem::path& folder, const std::string& name) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+    const std::filesystem::path& path = entry.path();
+    struct stat info {};
+    if (isTemporaryName(path.filename().string(), name) && ::lstat(path.c_str(), &info) == 0 &&
+        S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+      ::unlink(path.c_str());
+    }
   }
 }
 

@@ -7,12 +7,16 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <cwctype>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "host/file_names.h"
 #include "host/files.h"
 
 namespace zq::host {
@@ -103,7 +107,7 @@ bool ownedByMe(const std::filesystem::path& path) {
 
 }  // namespace
 
-FileRead readFile(const std::filesystem::path& path, char end) {
+FileRead readFile(const std::filesystem::path& path, char end, std::size_t most) {
   FileRead result;
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != noAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -126,9 +130,10 @@ FileRead readFile(const std::filesystem::path& path, char end) {
     return result;
   }
   char buffer[4096];
-  for (;;) {
+  while (result.bytes.size() < most) {
     DWORD n = 0;
-    if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
+    const auto wanted = static_cast<DWORD>(std::min(sizeof buffer, most - result.bytes.size()));
+    if (!ReadFile(file, buffer, wanted, &n, nullptr)) {
       result.outcome = FileRead::Outcome::cannotRead;
       result.why = lastReason();
       result.bytes.clear();
@@ -144,6 +149,53 @@ FileRead readFile(const std::filesystem::path& path, char end) {
   CloseHandle(file);
   result.outcome = FileRead::Outcome::read;
   return result;
+}
+
+// The lock of a file is a mutex named after its folder, for every session
+// on the machine (or this one, where the desktop allows no more).
+struct FileLock::State {
+  HANDLE mutex = nullptr;
+  State() = default;
+  ~State() { release(); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  void release() {
+    if (mutex == nullptr) return;
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    mutex = nullptr;
+  }
+};
+
+FileLock::FileLock() : state_(std::make_unique<State>()) {}
+FileLock::~FileLock() = default;
+
+std::string FileLock::take(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::filesystem::path folder =
+      std::filesystem::weakly_canonical(file.has_parent_path() ? file.parent_path() : ".", ec);
+  if (ec) return ec.message();
+  // The folder's name as the file system compares it, hashed to fit a
+  // mutex's name (FNV-1a).
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (wchar_t c : folder.wstring()) {
+    const wchar_t folded = c == L'/' ? L'\\' : static_cast<wchar_t>(towlower(c));
+    hash = (hash ^ static_cast<std::uint64_t>(folded)) * 1099511628211ULL;
+  }
+  const std::wstring name = L"zq-table-" + std::to_wstring(hash);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
+  if (mutex == nullptr) mutex = CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
+  if (mutex == nullptr) return lastReason();
+  // A game that ended holding it leaves it abandoned, and so free.
+  const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    std::string why = lastReason();
+    CloseHandle(mutex);
+    return why;
+  }
+  state_->release();
+  state_->mutex = mutex;
+  return "";
 }
 
 struct Replacement::State {
@@ -258,6 +310,8 @@ std::string temporaryName(const std::string& name) {
   return name + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
 }
 
+namespace {
+
 void removeLeftover(const std::filesystem::path& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == noAttributes || isReparsePoint(attributes) ||
@@ -268,6 +322,17 @@ void removeLeftover(const std::filesystem::path& path) {
     SetFileAttributesW(path.c_str(), withoutReadOnly(attributes));
   }
   DeleteFileW(path.c_str());
+}
+
+}  // namespace
+
+void removeLeftovers(const std::filesystem::path& folder, const std::string& name) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+    const std::u8string entryName = entry.path().filename().u8string();
+    if (isTemporaryName(std::string(entryName.begin(), entryName.end()), name))
+      removeLeftover(entry.path());
+  }
 }
 
 std::unique_ptr<std::ostream> openLog(const std::filesystem::path& path) {

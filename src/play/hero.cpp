@@ -83,9 +83,7 @@ Stage heroCaught(Game& g) {
 
 Stage gameOver(Game& g) {
   const GameState& s = g.state;
-  for (int p = 1; p <= highScoreEntries; ++p) {
-    if (s.highScores[p - 1] < s.score) return scores::enterHighScore(g, p);
-  }
+  if (scores::placeOf(s.highScores, s.score) != 0) return scores::enterHighScore(g);
   return Stage::mainMenu;
 }
 

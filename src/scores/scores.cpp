@@ -1,5 +1,7 @@
 // The five best scores: loading them at start-up (creating a missing file),
-// taking a new entry at the end of a game, and writing the file again.
+// taking a new entry at the end of a game, and writing the file again. Games
+// that share a folder take turns with the file, and each new entry goes
+// into the table as it is on the disk at that moment.
 
 #include "scores/scores.h"
 
@@ -16,8 +18,14 @@ namespace zq::scores {
 
 namespace {
 
-void writeTable(Game& g, const std::array<std::string, play::highScoreEntries>& names,
-                const std::array<int, play::highScoreEntries>& scores) {
+using Names = std::array<std::string, play::highScoreEntries>;
+
+// Five names of 255 characters and five scores as long, each line ending
+// in CR LF, and the end-of-file byte: no table is longer, so no more of a
+// file is read (a huge damaged one is refused as quickly as a small one).
+constexpr std::size_t longestTable = 2 * play::highScoreEntries * (255 + 2) + 1;
+
+void writeTable(Game& g, const Names& names, const Scores& scores) {
   services::fileOpenOutput(g.m, scoreFileName);
   for (int i = 0; i < play::highScoreEntries; ++i) {
     services::fileWriteLine(g.m, names[i]);
@@ -28,36 +36,80 @@ void writeTable(Game& g, const std::array<std::string, play::highScoreEntries>& 
 
 void openForReading(Game& g) {
   try {
-    services::fileOpenInput(g.m, scoreFileName);
+    services::fileOpenInput(g.m, scoreFileName, longestTable);
   } catch (const services::ServiceError& e) {
     if (e.number() != services::errorFileNotFound) throw;
     // The first run: five empty entries, written out and read back.
     writeTable(g, {}, {});
-    services::fileOpenInput(g.m, scoreFileName);
+    services::fileOpenInput(g.m, scoreFileName, longestTable);
   }
 }
 
-}  // namespace
-
-// A short or damaged file is an error that names the file and its line; the
-// table stays as it was and the file is not touched.
-void loadHighScores(Game& g) {
-  services::fileRemoveLeftover(g.m, scoreFileName);
-  openForReading(g);
-  std::array<std::string, play::highScoreEntries> names;
-  std::array<int, play::highScoreEntries> scores{};
+void readEntries(Game& g, Names& names, Scores& scores) {
   for (int i = 0; i < play::highScoreEntries; ++i) {
     names[i] = services::fileReadLine(g.m);
     scores[i] = services::fileReadNumber(g.m);
   }
   services::fileClose(g.m);
+}
+
+}  // namespace
+
+int placeOf(const Scores& scores, int score) {
+  for (int p = 1; p <= play::highScoreEntries; ++p) {
+    if (scores[p - 1] < score) return p;
+  }
+  return 0;
+}
+
+// A short or damaged file is an error that names the file and its line; the
+// table stays as it was and the file is not touched.
+void loadHighScores(Game& g) {
+  const services::FileLock lock(g.m, scoreFileName);
+  // Only while no other game can be saving is a temporary file a leftover.
+  if (lock.held()) services::fileRemoveLeftover(g.m, scoreFileName);
+  openForReading(g);
+  Names names;
+  Scores scores{};
+  readEntries(g, names, scores);
   g.state.highNames = names;
   g.state.highScores = scores;
 }
 
 void saveHighScores(Game& g) { writeTable(g, g.state.highNames, g.state.highScores); }
 
-play::Stage enterHighScore(Game& g, int position) {
+namespace {
+
+// Enters `name` and `score` into the table as it is on the disk now, saves
+// that and makes it the game's table.
+void saveHighScore(Game& g, const std::string& name, int score) {
+  const services::FileLock lock(g.m, scoreFileName);
+  play::GameState& s = g.state;
+  try {
+    services::fileOpenInput(g.m, scoreFileName, longestTable);
+    Names names;
+    Scores scores{};
+    readEntries(g, names, scores);
+    s.highNames = names;
+    s.highScores = scores;
+  } catch (const services::ServiceError&) {
+    // Gone or damaged since start-up: the table this game has takes its place.
+    g.m.files.open.reset();
+  }
+  if (const int position = placeOf(s.highScores, score); position != 0) {
+    for (int j = play::highScoreEntries - 1; j >= position; --j) {
+      s.highNames[j] = s.highNames[j - 1];
+      s.highScores[j] = s.highScores[j - 1];
+    }
+    s.highNames[position - 1] = name;
+    s.highScores[position - 1] = score;
+  }
+  saveHighScores(g);
+}
+
+}  // namespace
+
+play::Stage enterHighScore(Game& g) {
   play::GameState& s = g.state;
   if (s.demoMode) return play::Stage::mainMenu;
   services::clearScreen(g.m);
@@ -76,14 +128,8 @@ play::Stage enterHighScore(Game& g, int position) {
   }
   services::clearScreen(g.m);
   services::printText(g.m, "What is your name:", true);
-  std::string name = services::readLine(g.m, "");
-  for (int j = play::highScoreEntries - 1; j >= position; --j) {
-    s.highNames[j] = s.highNames[j - 1];
-    s.highScores[j] = s.highScores[j - 1];
-  }
-  s.highNames[position - 1] = name;
-  s.highScores[position - 1] = s.score;
-  saveHighScores(g);
+  const std::string name = services::readLine(g.m, "");
+  saveHighScore(g, name, s.score);
   return play::Stage::mainMenu;
 }
 

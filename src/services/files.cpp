@@ -19,7 +19,11 @@ constexpr char carriageReturn = '\r';
 constexpr char lineFeed = '\n';
 constexpr std::size_t longestLine = 255;
 
-std::string tempName(std::string_view name) { return std::string(name) + ".tmp"; }
+// Where `name` is saved: the file a link there leads to, or the name in the
+// game's folder.
+std::filesystem::path savedFile(const Machine& m, std::string_view name) {
+  return host::linkedFile(m.files.folder / std::string(name));
+}
 
 // A file as the player is told of it: its name, and the folder when the
 // player chose one.
@@ -151,13 +155,13 @@ void useFolder(Machine& m, const std::filesystem::path& folder) {
   m.files.folderChosen = true;
 }
 
-void fileOpenInput(Machine& m, std::string_view name) {
+void fileOpenInput(Machine& m, std::string_view name, std::size_t most) {
   checkNoneOpen(m);
   auto f = std::make_shared<OpenFile>();
   f->name = name;
   f->shown = shownName(m, name);
   // Reading stops at the end-of-file byte.
-  host::FileRead read = host::readFile(m.files.folder / std::string(name), endOfFile);
+  host::FileRead read = host::readFile(m.files.folder / std::string(name), endOfFile, most);
   switch (read.outcome) {
     case host::FileRead::Outcome::read:
       break;
@@ -181,7 +185,10 @@ void fileOpenOutput(Machine& m, std::string_view name) {
   f->name = name;
   f->shown = shownName(m, name);
   f->writing = true;
-  std::string why = f->replacement.begin(m.files.folder, true, f->name, tempName(name));
+  const std::filesystem::path file = savedFile(m, name);
+  const std::string saved = file.filename().string();
+  std::string why =
+      f->replacement.begin(file.parent_path(), true, saved, host::temporaryName(saved));
   if (!why.empty()) fail(errorFileAccess, f->shown + " could not be created (" + why + ")");
   m.files.open = std::move(f);
 }
@@ -265,7 +272,13 @@ void fileClose(Machine& m) {
 // A temporary file that a run ended while saving left behind goes, when it
 // is a plain file of this user's; a link or anything else stays.
 void fileRemoveLeftover(Machine& m, std::string_view name) {
-  host::removeLeftover(m.files.folder / tempName(name));
+  const std::filesystem::path file = savedFile(m, name);
+  host::removeLeftovers(file.parent_path(), file.filename().string());
 }
+
+FileLock::FileLock(Machine& m, std::string_view name)
+    : lock_(std::make_unique<host::FileLock>()), held_(lock_->take(savedFile(m, name)).empty()) {}
+
+FileLock::~FileLock() = default;
 
 }  // namespace zq::services

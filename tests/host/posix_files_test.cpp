@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -171,7 +172,7 @@ TEST_F(PosixFilesTest, OnlyAPlainFileIsRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.prepare();
-    const FileRead r = readFile(folder / "ZQ.SCO", '\x1A');
+    const FileRead r = readFile(folder / "ZQ.SCO", '\x1A', 100);
     EXPECT_EQ(r.outcome, c.outcome);
     EXPECT_EQ(r.bytes, c.outcome == read ? "ANN\r\n\x1A" : "") << "read up to its end byte";
     fs::remove_all(folder / "ZQ.SCO");
@@ -203,26 +204,93 @@ TEST_F(PosixFilesTest, AReplacedFileKeepsThePermissionsOfTheOneItReplaces) {
   }
 }
 
-TEST_F(PosixFilesTest, ALeftoverGoesOnlyWhenItIsAPlainFile) {
-  put("elsewhere", "precious");
+TEST_F(PosixFilesTest, AFileIsReadNoFurtherThanAsked) {
+  // A sparse file of 2 GB takes no room on the disk.
+  put("huge", "");
+  fs::resize_file(folder / "huge", std::uintmax_t{2} << 30);
+  const FileRead r = readFile(folder / "huge", '\x1A', 3000);
+  EXPECT_EQ(r.outcome, FileRead::Outcome::read);
+  EXPECT_EQ(r.bytes, std::string(3000, '\0'));
+  put("short", "ANN");
+  EXPECT_EQ(readFile(folder / "short", '\x1A', 3000).bytes, "ANN");
+}
+
+TEST_F(PosixFilesTest, ALinkNamesTheFileItLeadsToOnlyWhenThatIsAPlainFile) {
+  ASSERT_TRUE(fs::create_directory(folder / "shared"));
+  put("shared/ZQ.SCO", "\x1A");
+  const fs::path table = fs::canonical(folder / "shared/ZQ.SCO");
   struct Case {
     std::string what;
     std::function<void()> prepare;
-    bool removed;
+    bool followed;
   };
   const Case cases[] = {
-      {"a plain file", [&] { put("ZQ.SCO.tmp", "BO"); }, true},
-      {"a link", [&] { fs::create_symlink(folder / "elsewhere", folder / "ZQ.SCO.tmp"); }, false},
-      {"a pipe", [&] { ASSERT_EQ(mkfifo((folder / "ZQ.SCO.tmp").c_str(), 0600), 0); }, false},
-      {"a folder", [&] { fs::create_directory(folder / "ZQ.SCO.tmp"); }, false},
+      {"a plain file", [&] { put("ZQ.SCO", "\x1A"); }, false},
+      {"nothing", [] {}, false},
+      {"a link to a plain file",
+       [&] { fs::create_symlink(folder / "shared/ZQ.SCO", folder / "ZQ.SCO"); }, true},
+      {"a relative link", [&] { fs::create_symlink("shared/ZQ.SCO", folder / "ZQ.SCO"); }, true},
+      {"a link to a link to a plain file",
+       [&] {
+         fs::create_symlink("shared/ZQ.SCO", folder / "middle");
+         fs::create_symlink("middle", folder / "ZQ.SCO");
+       },
+       true},
+      {"a link to nothing", [&] { fs::create_symlink("gone", folder / "ZQ.SCO"); }, false},
+      {"a link to a folder", [&] { fs::create_symlink("shared", folder / "ZQ.SCO"); }, false},
+      {"a link to a device", [&] { fs::create_symlink("/dev/null", folder / "ZQ.SCO"); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.prepare();
-    removeLeftover(folder / "ZQ.SCO.tmp");
-    EXPECT_EQ(fs::exists(fs::symlink_status(folder / "ZQ.SCO.tmp")), !c.removed);
+    EXPECT_EQ(linkedFile(folder / "ZQ.SCO"), c.followed ? table : folder / "ZQ.SCO");
+    for (const char* name : {"ZQ.SCO", "middle"}) fs::remove(folder / name);
+  }
+}
+
+TEST_F(PosixFilesTest, ALockIsHeldAgainstOtherProgramsUntilItGoes) {
+  // util-linux's flock(1) takes the same lock from another process.
+  const std::string tryLock = "flock -n '" + folder.path().string() + "' true";
+  {
+    FileLock lock;
+    ASSERT_EQ(lock.take(folder / "ZQ.SCO"), "");
+    EXPECT_NE(std::system(tryLock.c_str()), 0) << "taken by another program while held";
+  }
+  EXPECT_EQ(std::system(tryLock.c_str()), 0) << "free once the lock is gone";
+  FileLock missing;
+  EXPECT_EQ(missing.take(folder / "gone/ZQ.SCO"), "No such file or directory");
+}
+
+TEST_F(PosixFilesTest, ALeftoverGoesOnlyWhenItIsAPlainFileUnderATemporaryName) {
+  put("elsewhere", "precious");
+  struct Case {
+    std::string what;
+    std::string name;
+    std::function<void(const fs::path&)> make;
+    bool removed;
+  };
+  auto plain = [&](const fs::path& p) { writeText(p, "BO"); };
+  const Case cases[] = {
+      {"a plain file of an older save", "ZQ.SCO.tmp", plain, true},
+      {"a plain file", temporaryName("ZQ.SCO"), plain, true},
+      {"another program's plain file", "ZQ.SCO.4194304.tmp", plain, true},
+      {"a link", "ZQ.SCO.12.tmp",
+       [&](const fs::path& p) { fs::create_symlink(folder / "elsewhere", p); }, false},
+      {"a pipe", "ZQ.SCO.12.tmp", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       false},
+      {"a folder", "ZQ.SCO.12.tmp", [](const fs::path& p) { fs::create_directory(p); }, false},
+      {"a name of the player's", "ZQ.SCO.old.tmp", plain, false},
+      {"a name of the player's with a number", "ZQ.SCO.1.tmp.bak", plain, false},
+      {"another file's", "ZQ.SCX.12.tmp", plain, false},
+      {"a bare number", "ZQ.SCO..tmp", plain, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make(folder / c.name);
+    removeLeftovers(folder.path(), "ZQ.SCO");
+    EXPECT_EQ(fs::exists(fs::symlink_status(folder / c.name)), !c.removed);
     EXPECT_EQ(bytesOf("elsewhere"), "precious");
-    fs::remove_all(folder / "ZQ.SCO.tmp");
+    fs::remove_all(folder / c.name);
   }
 }
 

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "../support/game_fixture.h"
 #include "../support/screen_text.h"
@@ -163,6 +166,7 @@ TEST_F(ScoreFile, ScoreGoesBelowEveryEqualOneAndPushesTheLastOut) {
     SCOPED_TRACE(c.score);
     g_->state.highNames = {"A", "B", "C", "D", "E"};
     g_->state.highScores = {500, 300, 300, 100, 0};
+    scores::saveHighScores(*g_);  // as the game found it on the disk
     ASSERT_EQ(finishGame(c.score, "y", "NEW"), Stage::mainMenu);
     EXPECT_EQ(g_->state.highNames, c.names);
     for (int i = 0; i < 5; ++i) {
@@ -170,6 +174,58 @@ TEST_F(ScoreFile, ScoreGoesBelowEveryEqualOneAndPushesTheLastOut) {
         EXPECT_EQ(g_->state.highScores[i], c.score);
       }
     }
+  }
+}
+
+// Another game in the same folder saved since this one read the table.
+TEST_F(ScoreFile, ANewScoreGoesIntoTheTableAsItIsOnTheDiskNow) {
+  auto table = [](const std::vector<std::pair<std::string, int>>& entries) {
+    std::string bytes;
+    for (const auto& [name, score] : entries) {
+      bytes += name + "\r\n" + (score < 0 ? "-" : " ") + std::to_string(std::abs(score)) + " \r\n";
+    }
+    return bytes + "\x1a";
+  };
+  const std::string atStart = table({{"A", 50}, {"B", 40}, {"C", 30}, {"D", 20}, {"E", 10}});
+  struct Case {
+    std::string what;
+    std::string now;  // the file when the name has been typed
+    int score;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"a higher score saved meanwhile",
+       table({{"X", 99}, {"A", 50}, {"B", 40}, {"C", 30}, {"D", 20}}), 35,
+       table({{"X", 99}, {"A", 50}, {"B", 40}, {"NEW", 35}, {"C", 30}})},
+      {"the table filled with higher scores meanwhile",
+       table({{"V", 90}, {"W", 80}, {"X", 70}, {"Y", 60}, {"Z", 55}}), 35,
+       table({{"V", 90}, {"W", 80}, {"X", 70}, {"Y", 60}, {"Z", 55}})},
+      {"the table emptied meanwhile", table({{"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}}), 35,
+       table({{"NEW", 35}, {"", 0}, {"", 0}, {"", 0}, {"", 0}})},
+      {"the table damaged meanwhile", "ANN\r\n", 35,
+       table({{"A", 50}, {"B", 40}, {"NEW", 35}, {"C", 30}, {"D", 20}})},
+      {"the table removed meanwhile", "", 35,
+       table({{"A", 50}, {"B", 40}, {"NEW", 35}, {"C", 30}, {"D", 20}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_ = testing::newGame();
+    g_->m.files.folder = folder_;
+    write(atStart);
+    scores::loadHighScores(*g_);
+    if (c.now.empty()) {
+      fs::remove(file());
+    } else {
+      write(c.now);
+    }
+    ASSERT_EQ(finishGame(c.score, "y", "NEW"), Stage::mainMenu);
+    EXPECT_EQ(bytes(), c.saved);
+    const std::string shown = table({{g_->state.highNames[0], g_->state.highScores[0]},
+                                     {g_->state.highNames[1], g_->state.highScores[1]},
+                                     {g_->state.highNames[2], g_->state.highScores[2]},
+                                     {g_->state.highNames[3], g_->state.highScores[3]},
+                                     {g_->state.highNames[4], g_->state.highScores[4]}});
+    EXPECT_EQ(shown, c.saved) << "the game shows the table it saved";
   }
 }
 
@@ -187,6 +243,7 @@ TEST_F(ScoreFile, NegativeScoresKeepTheirOrder) {
     SCOPED_TRACE(c.score);
     g_->state.highNames = {"A", "B", "C", "D", "E"};
     g_->state.highScores = {10, 0, -2, -2, -9};
+    scores::saveHighScores(*g_);  // as the game found it on the disk
     ASSERT_EQ(finishGame(c.score, "y", "NEW"), Stage::mainMenu);
     EXPECT_EQ(g_->state.highNames, c.names);
   }
