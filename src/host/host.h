@@ -125,6 +125,13 @@ void convertFrame(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>
 std::int64_t paceAhead(std::int64_t& originUs, std::int64_t gameUs, std::int64_t realUs,
                        std::int64_t maxLagUs);
 
+// Input arriving while a host sleeps ends the sleep, so that the game takes
+// it at its next poll, when the game clock stands at most a millisecond
+// beyond where the host lets it run (`runAheadUs` ahead of real time):
+// further on, the game is waiting out a pause of its own, which no input
+// can shorten.
+bool inputEndsWait(std::int64_t aheadUs, std::int64_t runAheadUs);
+
 struct WindowOptions {
   bool fullscreen = false;
   int scale = 0;  // 0: pick a size that fits the desktop

@@ -10,4 +10,9 @@ std::int64_t paceAhead(std::int64_t& originUs, std::int64_t gameUs, std::int64_t
   return 0;
 }
 
+bool inputEndsWait(std::int64_t aheadUs, std::int64_t runAheadUs) {
+  constexpr std::int64_t pollUs = 1'000;
+  return aheadUs < runAheadUs + pollUs;
+}
+
 }  // namespace zq::host

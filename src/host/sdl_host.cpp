@@ -3,8 +3,8 @@
 // pumps the desktop's events to the sound and input parts.
 //
 // Presenting never holds up the game clock: a frame the game shows is kept
-// and drawn when real time reaches its moment on the game clock, in time
-// the game would otherwise sleep; a newer frame replaces one not yet drawn.
+// and drawn when it is due (frame_due.h), in time the game would otherwise
+// sleep; a newer frame replaces one not yet drawn.
 
 #include <SDL.h>
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/focus_pause.h"
+#include "host/frame_due.h"
 #include "host/host.h"
 #include "host/sdl_parts.h"
 #include "host/signals.h"
@@ -57,6 +58,11 @@ constexpr std::int64_t pumpEveryUs = 2'000;
 constexpr int guessedDesktopW = 1024;
 constexpr int guessedDesktopH = 768;
 constexpr double desktopShare = 0.9;
+
+// What the player does to the game, which it may answer on the screen.
+bool isInput(const Event& e) {
+  return e.kind == EventKind::key || e.kind == EventKind::stick || e.kind == EventKind::button;
+}
 
 // A video driver that shows nothing to anybody: SDL falls back to these
 // when it finds no display.
@@ -136,9 +142,7 @@ class SdlHost final : public Host {
   }
 
   void present(std::span<const std::uint8_t> pixels, const std::array<Rgb, 4>& colours) override {
-    if (!frame_.take(pixels, colours)) return;
-    undrawn_ = true;
-    frameGameUs_ = gameUs_;
+    if (frame_.take(pixels, colours)) due_.presented(gameUs_);
   }
 
   void waitUntil(std::int64_t gameUs) override {
@@ -157,9 +161,9 @@ class SdlHost final : public Host {
         audio_->writeOff(originUs_ - origin);
       }
       if (ahead >= 0) drawnLagUs_ = 0;
-      // The newest frame, once its moment has come: drawn while the game
-      // is ahead of real time, or now and then however far behind it is.
-      if (undrawn_ && now - originUs_ >= frameGameUs_ &&
+      // The newest frame, once it is due: drawn while the game is ahead of
+      // real time, or now and then however far behind it is.
+      if (due_.undrawn() && now - originUs_ >= due_.dueUs() &&
           (ahead > 0 || now - lastDrawUs_ >= maxUndrawnUs)) {
         draw();
         const std::int64_t after = realUs();
@@ -170,8 +174,8 @@ class SdlHost final : public Host {
       }
       if (ahead <= 0 || quitPending_ || endSignalled()) break;
       // A frame still to come keeps the host waking for it.
-      const std::int64_t frameIn = undrawn_ ? frameGameUs_ - (now - originUs_) : ahead;
-      if (ahead < runAheadUs && (!undrawn_ || frameIn > ahead)) break;
+      const std::int64_t frameIn = due_.undrawn() ? due_.dueUs() - (now - originUs_) : ahead;
+      if (ahead < runAheadUs && (!due_.undrawn() || frameIn > ahead)) break;
       const std::int64_t wake = std::min(ahead, frameIn);
       const int ms = static_cast<int>(std::clamp<std::int64_t>((wake + 999) / 1000, 1, maxSleepMs));
       SDL_Event event;
@@ -179,9 +183,7 @@ class SdlHost final : public Host {
         const std::size_t waiting = pending_.size();
         handle(event);
         pump(true);
-        // A key comes to the game at its next poll, unless the game clock
-        // is waiting out a longer pause, which no key can shorten.
-        if (pending_.size() != waiting && ahead < runAheadUs + 1'000) break;
+        if (pending_.size() != waiting && inputEndsWait(ahead, runAheadUs)) break;
       }
     }
     gameUs_ = gameUs;
@@ -189,6 +191,9 @@ class SdlHost final : public Host {
 
   void takeEvents(std::vector<Event>& out) override {
     pump(false);
+    if (std::any_of(pending_.begin(), pending_.end(), isInput)) {
+      due_.tookInput(gameUs_, realUs() - originUs_);
+    }
     out.insert(out.end(), pending_.begin(), pending_.end());
     pending_.clear();
     if (endSignalled()) out.push_back(Event{.kind = EventKind::quit});
@@ -408,7 +413,7 @@ class SdlHost final : public Host {
   void draw() {
     if (!frame_.empty()) {
       picture_->show(frame_.pixels(), frame_.colours());
-      undrawn_ = false;
+      due_.drawn();
     } else {
       picture_->blank();
     }
@@ -424,9 +429,8 @@ class SdlHost final : public Host {
   std::unique_ptr<sdl::Input> input_;
   std::vector<Event> pending_;
   ShownFrame frame_;
-  bool undrawn_ = false;          // the newest frame is not in the window yet
-  std::int64_t frameGameUs_ = 0;  // its moment on the game clock
-  std::int64_t gameUs_ = 0;       // the game clock as of the last wait
+  FrameDue due_;
+  std::int64_t gameUs_ = 0;  // the game clock as of the last wait
   std::int64_t lastDrawUs_ = 0;
   std::int64_t drawnLagUs_ = 0;  // how far drawing put the game behind
   std::int64_t originUs_ = 0;

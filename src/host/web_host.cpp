@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/focus_pause.h"
+#include "host/frame_due.h"
 #include "host/host.h"
 #include "host/keys.h"
 #include "host/sticks.h"
@@ -18,7 +19,9 @@
 
 extern "C" {
 void zq_web_open(int width, int height);
-void zq_web_present(const std::uint32_t* rgba);
+// `now`: the frame answers the player's input and is drawn at once, not at
+// the browser's next repaint.
+void zq_web_present(const std::uint32_t* rgba, int now);
 // Fills `out` with `fields` numbers for each gamepad plugged in (see
 // padFields) and returns how many there are, at most `capacity`.
 int zq_web_pads(double* out, int capacity);
@@ -50,9 +53,10 @@ namespace {
 // Unlike the window, the page never lets the game clock run ahead of real
 // time: it sleeps as soon as the game is ahead, and the browser's timers
 // wake it no sooner than 4 ms later, so the game runs up to that far behind
-// real time and each frame goes to the canvas as soon as it is made, to be
-// shown at the browser's next repaint. Lag is forgiven past 100 ms as in the
-// window; input is fetched at most every 2 ms while the game runs.
+// real time and each frame is drawn as soon as it is made: at the browser's
+// next repaint, or at once when it answers input. Lag is forgiven past
+// 100 ms as in the window; input is fetched at most every 2 ms while the
+// game runs.
 constexpr std::int64_t maxLagUs = 100'000;
 constexpr int maxSleepMs = 50;
 constexpr int minSleepMs = 4;
@@ -69,6 +73,10 @@ constexpr int characterEnter = 13;
 constexpr int characterEscape = 27;
 
 std::int64_t realUs() { return static_cast<std::int64_t>(zq_web_now_us()); }
+
+bool isInput(const Event& e) {
+  return e.kind == EventKind::key || e.kind == EventKind::stick || e.kind == EventKind::button;
+}
 
 class WebHost final : public Host {
  public:
@@ -92,7 +100,9 @@ class WebHost final : public Host {
     if (!frame_.take(pixels, colours)) return;
     rgba_.resize(frame_.pixels().size());
     convertFrame(frame_.pixels(), frame_.colours(), rgba_, PixelOrder::rgbaBytes);
-    zq_web_present(rgba_.data());
+    due_.presented(gameUs_);
+    zq_web_present(rgba_.data(), due_.answers() ? 1 : 0);
+    due_.drawn();
   }
 
   void waitUntil(std::int64_t gameUs) override {
@@ -102,15 +112,21 @@ class WebHost final : public Host {
     while (ahead > 0) {
       const int ms =
           static_cast<int>(std::clamp<std::int64_t>((ahead + 999) / 1000, minSleepMs, maxSleepMs));
+      const std::size_t waiting = pending_.size();
       zq_web_sleep(ms);
       pump(true);
       holdWhilePaused();
       ahead = pace(gameUs);
+      if (pending_.size() != waiting && inputEndsWait(ahead, 0)) break;
     }
+    gameUs_ = gameUs;
   }
 
   void takeEvents(std::vector<Event>& out) override {
     pump(false);
+    if (std::any_of(pending_.begin(), pending_.end(), isInput)) {
+      due_.tookInput(gameUs_, realUs() - originUs_);
+    }
     out.insert(out.end(), pending_.begin(), pending_.end());
     pending_.clear();
   }
@@ -292,9 +308,11 @@ class WebHost final : public Host {
   Title title_;
   std::vector<Event> pending_;
   ShownFrame frame_;
+  FrameDue due_;
   std::vector<std::uint32_t> rgba_;
   StickSlots slots_;  // gamepads by their index in the page
   std::int64_t originUs_ = 0;
+  std::int64_t gameUs_ = 0;  // the game clock as of the last wait
   std::int64_t lastPumpUs_ = 0;
 };
 

@@ -11,7 +11,7 @@ mergeInto(LibraryManager.library, {
     image: null,
     big: null,  // the screen enlarged by whole pixels
     bigScale: 0,
-    drawPending: false,
+    drawPending: 0,  // the animation frame that draws next
     volume: 0,
     gain: null,
 
@@ -156,7 +156,8 @@ mergeInto(LibraryManager.library, {
     },
 
     draw: function() {
-      zqWeb.drawPending = false;
+      if (zqWeb.drawPending) cancelAnimationFrame(zqWeb.drawPending);
+      zqWeb.drawPending = 0;
       var canvas = Module.canvas;
       if (!canvas) return;
       var ratio = window.devicePixelRatio || 1;
@@ -187,9 +188,7 @@ mergeInto(LibraryManager.library, {
     },
 
     redraw: function() {
-      if (zqWeb.drawPending) return;
-      zqWeb.drawPending = true;
-      requestAnimationFrame(zqWeb.draw);
+      if (!zqWeb.drawPending) zqWeb.drawPending = requestAnimationFrame(zqWeb.draw);
     },
   },
 
@@ -274,11 +273,15 @@ mergeInto(LibraryManager.library, {
   },
 
   zq_web_present__deps: ['$zqWeb'],
-  zq_web_present: function(rgba) {
+  zq_web_present: function(rgba, now) {
     var bytes = zqWeb.image.data.length;
     zqWeb.image.data.set(HEAPU8.subarray(rgba, rgba + bytes));
     zqWeb.frame.getContext('2d').putImageData(zqWeb.image, 0, 0);
-    zqWeb.redraw();
+    if (now) {
+      zqWeb.draw();
+    } else {
+      zqWeb.redraw();
+    }
     if (Module.zqOnPicture) Module.zqOnPicture();
   },
 

@@ -44,5 +44,16 @@ TEST(Pacing, AStallIsForgivenAndTheGameGoesOnAtItsNormalPace) {
   EXPECT_EQ(origin, 7'980'000);
 }
 
+TEST(Pacing, InputEndsASleepOnlyWhenTheGameWouldSoonRunAgain) {
+  constexpr std::int64_t runAhead = 16'000;
+  EXPECT_TRUE(inputEndsWait(0, runAhead));
+  EXPECT_TRUE(inputEndsWait(16'500, runAhead)) << "within a poll of where the game may run";
+  EXPECT_FALSE(inputEndsWait(17'000, runAhead)) << "the game waits out a pause of its own";
+  EXPECT_FALSE(inputEndsWait(100'000, runAhead));
+  // A host that never lets the game run ahead.
+  EXPECT_TRUE(inputEndsWait(500, 0));
+  EXPECT_FALSE(inputEndsWait(1'000, 0));
+}
+
 }  // namespace
 }  // namespace zq::host

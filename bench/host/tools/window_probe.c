@@ -6,6 +6,9 @@
    microseconds of the monotonic clock. The same probe in zq and in the
    reference program measures both alike.
 
+   With $ZQ_KEY_LOG set, writes there at exit the moment (as above) at
+   which each key press reached the program from SDL, one a line.
+
    With $ZQ_PACE_AUDIO_US set, paces SDL's disk audio driver: its thread's
    sleeps end on a fixed schedule of that many microseconds a buffer, so the
    file's clock runs with real time instead of a few per cent fast. */
@@ -29,20 +32,63 @@ static long long nowUs(void) {
   return (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000;
 }
 
+static long long keyTimes[most];
+static int keyCount;
+
 static void writeLog(void) {
   const char* name = getenv("ZQ_PRESENT_LOG");
-  if (name == NULL) return;
-  FILE* f = fopen(name, "w");
-  if (f == NULL) return;
-  for (int i = 0; i < count; ++i) fprintf(f, "%lld %lld\n", begins[i], lengths[i]);
-  fclose(f);
+  FILE* f = name != NULL ? fopen(name, "w") : NULL;
+  if (f != NULL) {
+    for (int i = 0; i < count; ++i) fprintf(f, "%lld %lld\n", begins[i], lengths[i]);
+    fclose(f);
+  }
+  name = getenv("ZQ_KEY_LOG");
+  f = name != NULL ? fopen(name, "w") : NULL;
+  if (f != NULL) {
+    for (int i = 0; i < keyCount; ++i) fprintf(f, "%lld\n", keyTimes[i]);
+    fclose(f);
+  }
+}
+
+static void registerLog(void) {
+  static int registered = 0;
+  if (!registered) {
+    registered = 1;
+    atexit(writeLog);
+  }
+}
+
+/* An SDL_Event begins with its type; a key press is SDL_KEYDOWN. */
+enum { sdlKeyDown = 0x300 };
+
+static void noteEvent(int got, const void* event) {
+  registerLog();
+  if (got == 1 && event != NULL && *(const unsigned*)event == sdlKeyDown && keyCount < most) {
+    keyTimes[keyCount++] = nowUs();
+  }
+}
+
+int SDL_PollEvent(void* event) {
+  static int (*real)(void*) = NULL;
+  if (real == NULL) *(void**)&real = dlsym(RTLD_NEXT, "SDL_PollEvent");
+  int got = real(event);
+  noteEvent(got, event);
+  return got;
+}
+
+int SDL_WaitEventTimeout(void* event, int timeout) {
+  static int (*real)(void*, int) = NULL;
+  if (real == NULL) *(void**)&real = dlsym(RTLD_NEXT, "SDL_WaitEventTimeout");
+  int got = real(event, timeout);
+  noteEvent(got, event);
+  return got;
 }
 
 void SDL_RenderPresent(void* renderer) {
   static void (*real)(void*) = NULL;
   if (real == NULL) {
     *(void**)&real = dlsym(RTLD_NEXT, "SDL_RenderPresent");
-    atexit(writeLog);
+    registerLog();
   }
   long long start = nowUs();
   real(renderer);
@@ -65,11 +111,7 @@ void* SDL_GetWindowSurface(void* window) {
 }
 
 static void noteSurfacePresent(void) {
-  static int registered = 0;
-  if (!registered) {
-    registered = 1;
-    atexit(writeLog);
-  }
+  registerLog();
   if (count < most) {
     begins[count] = surfaceTaken;
     lengths[count] = nowUs() - surfaceTaken;
