@@ -4,7 +4,8 @@
 # linked folder refused; a read-only table saved and still read-only; Ctrl+C
 # and logging off ending a game as the end signals do on Linux; a window
 # under Xvfb whose pictures, and the window's own pixels, are the native
-# window's, and F12 into the Pictures folder; the ZIP's files; and the
+# window's, and F12 into the Pictures folder; the error drawn in the window
+# as natively, ended by OK or by closing the window; the ZIP's files; and the
 # installer run silently in a fresh Wine prefix, its Start menu shortcut
 # keeping the table in %APPDATA%\zq, and its uninstaller.
 # usage: tests/windows/wine_tests.sh WINDOWS_OUT_FOLDER NATIVE_ZQ
@@ -155,6 +156,8 @@ waitFor "$game" 20 || status=$?
 check "ends with status 0" test "$status" -eq 0
 check "by the game's own way out (its --screenshot written)" test -f "$work/logoff/end.png"
 check "the table as it was" cmp "$work/logoff/ZQ.SCO" tests/fixtures/menu_scores.sco
+# The session ended for every program: the next start a fresh one.
+wineDone
 
 echo "the window:"
 # Plays the window scenario in a window; once its last picture is taken,
@@ -171,9 +174,9 @@ window() {
   done
   sleep 0.3
   local id
-  id="$(xdotool search --name '^zq' | head -1)"
+  id="$(xdotool search --name '^zq' | head -1)" || true
   # The window's pixels, after xwd's header.
-  xwd -silent -id "$id" | tail -c $((640 * 480 * 4)) >"$work/window/$(basename "$folder").pixels"
+  xwd -silent -id "$id" 2>/dev/null | tail -c $((640 * 480 * 4)) >"$work/window/$(basename "$folder").pixels" || true
   xdotool windowfocus --sync "$id" key F12 2>/dev/null || true
   sleep 0.5
   xdotool getwindowname "$id" >"$folder.title" 2>/dev/null || true
@@ -191,6 +194,42 @@ check "the scenario's pictures and table, as native" \
   diff -r "$work/window/native" "$work/window/wine"
 check "the window's own pixels, as native" \
   cmp "$work/window/native.pixels" "$work/window/wine.pixels"
+
+echo "the error in the window:"
+# A damaged table at start-up: the error is drawn in the window until OK
+# (Enter), or until the window is closed (taskkill without /F asks Windows'
+# way, WM_CLOSE).
+errorBox() { # errorBox NAME END PROGRAM...
+  local folder="$work/error/$1" end="$2"
+  shift 2
+  mkdir -p "$folder"
+  printf 'ANN\r\n 12x \r\n\x1a' >"$folder/ZQ.SCO"
+  (cd "$folder" && exec "$@" >"$folder.out" 2>"$folder.err") &
+  local game=$! id=""
+  for _ in $(seq 100); do
+    id="$(xdotool search --name '^zq' 2>/dev/null | head -1)" || true
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  sleep 1.5
+  xwd -silent -id "$id" 2>/dev/null | tail -c $((640 * 480 * 4)) >"$folder.pixels" || true
+  if [ "$end" = ok ]; then
+    xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+  else
+    wine taskkill /im zq.com >/dev/null 2>&1
+  fi
+  local status=0
+  waitFor "$game" 20 || status=$?
+  echo "$status" >"$folder.status"
+}
+errorBox native ok "$native"
+errorBox wine ok wine "$zq"
+errorBox closed close wine "$zq"
+check "drawn as the native window draws it" cmp "$work/error/native.pixels" "$work/error/wine.pixels"
+check "the native message on stderr" \
+  test "$(tail -1 "$work/error/native.err")" = "$(tail -1 "$work/error/wine.err")"
+check "OK ends it with status 1" test "$(cat "$work/error/wine.status")" = 1
+check "closing the window ends it with status 1" test "$(cat "$work/error/closed.status")" = 1
 
 echo "the ZIP:"
 zip="$(ls "$out"/zq-*-windows.zip)"
@@ -226,7 +265,7 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 check "the shortcut's game keeps its table in %APPDATA%\\zq" test -f "$appdata/zq/ZQ.SCO"
-id="$(xdotool search --name '^zq' | head -1)"
+id="$(xdotool search --name '^zq' | head -1)" || true
 check "its window open" test -n "$id"
 if [ -n "$id" ]; then
   xdotool windowfocus --sync "$id" key space 2>/dev/null || true
