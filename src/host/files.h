@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -93,11 +92,19 @@ std::string temporaryName(const std::string& name);
 // taken for one.
 void removeLeftovers(const std::filesystem::path& folder, const std::string& name);
 
-// A log written as the game runs (the sound log, a recording): `path` is
-// created or emptied, and may name a pipe or a terminal. Null when it
-// cannot be opened; a failed write shows in the stream's state, with errno
-// saying why (a reader gone from a pipe is a failed write, "Broken pipe").
-std::unique_ptr<std::ostream> openLog(const std::filesystem::path& path);
+// A log written as the game runs (the sound log, a recording), a line at a
+// time, each written out at once.
+class Log {
+ public:
+  virtual ~Log() = default;
+  // false when `text` could not be written whole, with errno saying why (a
+  // reader gone from a pipe is a failed write, "Broken pipe").
+  virtual bool write(std::string_view text) = 0;
+};
+
+// The log at `path`, created or emptied; it may name a pipe or a terminal.
+// Null when it cannot be opened.
+std::unique_ptr<Log> openLog(const std::filesystem::path& path);
 
 // Reads the file at `path` (a replay) from its start as it comes, a piece
 // at a time, handing each to `take`; `path` may name a pipe, whose other end

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "host/file_names.h"
 #include "host/files.h"
@@ -264,11 +263,15 @@ std::filesystem::path picturesFolder() {
   const char* home = std::getenv("HOME");
   std::filesystem::path folder;
   if (const std::filesystem::path config = configFolder(); !config.empty()) {
-    std::ifstream in(config / "user-dirs.dirs");
-    for (std::string line; std::getline(in, line);) {
-      const std::string key = "XDG_PICTURES_DIR=";
-      if (line.starts_with(key))
-        folder = userDirValue(std::string_view(line).substr(key.size()), home);
+    // The whole file (it holds no NUL), a few lines; more than 64 KiB of it
+    // is not looked at.
+    const FileRead dirs = readFile(config / "user-dirs.dirs", '\0', std::size_t{64} << 10);
+    const std::string_view key = "XDG_PICTURES_DIR=";
+    for (std::string_view rest = dirs.bytes; !rest.empty();) {
+      const std::size_t end = rest.find('\n');
+      const std::string_view line = rest.substr(0, end);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+      if (line.starts_with(key)) folder = userDirValue(line.substr(key.size()), home);
     }
   }
   struct stat info {};

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <streambuf>
 #include <vector>
 
 #include "host/files.h"
@@ -40,69 +39,38 @@ int openNamed(const std::filesystem::path& path, int flags) {
   return fd;
 }
 
-// A log's bytes go out at each flush (the game flushes every line). A
-// failed write fails the flush, with errno saying why.
-class LogBuffer final : public std::streambuf {
+// Each line goes out as it is written; a pipe or terminal may keep the game
+// waiting for its reader.
+class FileLog final : public Log {
  public:
-  explicit LogBuffer(int fd) : fd_(fd), mayWait_(mayWait(fd)) {}
-  ~LogBuffer() override {
-    LogBuffer::sync();
-    ::close(fd_);
-  }
-  LogBuffer(const LogBuffer&) = delete;
-  LogBuffer& operator=(const LogBuffer&) = delete;
+  explicit FileLog(int fd) : fd_(fd), mayWait_(mayWait(fd)) {}
+  ~FileLog() override { ::close(fd_); }
+  FileLog(const FileLog&) = delete;
+  FileLog& operator=(const FileLog&) = delete;
 
- protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      pending_.push_back(traits_type::to_char_type(c));
-    }
-    return traits_type::not_eof(c);
-  }
-
-  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-    pending_.append(bytes, static_cast<std::size_t>(count));
-    return count;
-  }
-
-  int sync() override {
-    if (pending_.empty()) return 0;
+  bool write(std::string_view text) override {
     std::optional<WaitingOnFile> waiting;
     if (mayWait_) waiting.emplace();
-    std::size_t done = 0;
-    while (done < pending_.size()) {
-      const ssize_t written = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    while (!text.empty()) {
+      const ssize_t written = ::write(fd_, text.data(), text.size());
       if (written < 0 && errno == EINTR) continue;
-      if (written < 0) {
-        pending_.clear();
-        return -1;
-      }
-      done += static_cast<std::size_t>(written);
+      if (written < 0) return false;
+      text.remove_prefix(static_cast<std::size_t>(written));
     }
-    pending_.clear();
-    return 0;
+    return true;
   }
 
  private:
   int fd_;
   bool mayWait_;
-  std::string pending_;
-};
-
-class Log final : public std::ostream {
- public:
-  explicit Log(int fd) : std::ostream(nullptr), buffer_(fd) { rdbuf(&buffer_); }
-
- private:
-  LogBuffer buffer_;
 };
 
 }  // namespace
 
-std::unique_ptr<std::ostream> openLog(const std::filesystem::path& path) {
+std::unique_ptr<Log> openLog(const std::filesystem::path& path) {
   const int fd = openNamed(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return nullptr;
-  return std::make_unique<Log>(fd);
+  return std::make_unique<FileLog>(fd);
 }
 
 std::string readPieces(const std::filesystem::path& path,

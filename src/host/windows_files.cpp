@@ -335,9 +335,30 @@ void removeLeftovers(const std::filesystem::path& folder, const std::string& nam
   }
 }
 
-std::unique_ptr<std::ostream> openLog(const std::filesystem::path& path) {
-  auto log = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
-  if (!*log) return nullptr;
+namespace {
+
+// Each line goes out as it is written.
+class FileLog final : public Log {
+ public:
+  explicit FileLog(const std::filesystem::path& path)
+      : out_(path, std::ios::binary | std::ios::trunc) {}
+  bool opened() const { return static_cast<bool>(out_); }
+
+  bool write(std::string_view text) override {
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out_.flush();
+    return static_cast<bool>(out_);
+  }
+
+ private:
+  std::ofstream out_;
+};
+
+}  // namespace
+
+std::unique_ptr<Log> openLog(const std::filesystem::path& path) {
+  auto log = std::make_unique<FileLog>(path);
+  if (!log->opened()) return nullptr;
   return log;
 }
 

@@ -307,34 +307,35 @@ std::string formatReplayLine(const ReplayLine& line) {
   return formatTime(line.us) + " " + event;
 }
 
-void checkWritten(const std::ostream& out, const std::string& what, const std::string& file) {
-  if (out) return;
+void checkWritten(bool written, const std::string& what, const std::string& file) {
+  if (written) return;
   const int error = errno;
   throw LogWriteError(what + " " + file + " could not be written (" +
                       (error != 0 ? std::strerror(error) : "the write failed") + ")");
 }
 
 void startRecording(Machine& m, const std::filesystem::path& file) {
-  std::unique_ptr<std::ostream> out = host::openLog(file);
+  std::unique_ptr<host::Log> out = host::openLog(file);
   if (!out) throw std::runtime_error("cannot write the recording " + file.string());
   errno = 0;
-  *out << "# zq recording: <ms> <event>, one a line; replay it with --replay\n";
-  out->flush();
-  checkWritten(*out, "the recording", file.string());
+  checkWritten(out->write("# zq recording: <ms> <event>, one a line; replay it with --replay\n"),
+               "the recording", file.string());
   m.recording.record = std::move(out);
   m.recording.recordName = file.string();
 }
 
 void recordEvent(Machine& m, const host::Event& e) {
-  std::ostream* out = m.recording.record.get();
+  host::Log* out = m.recording.record.get();
   if (out == nullptr) return;
   std::string event = formatEvent(e);
   if (event.empty()) return;
-  // The line of formatReplayLine, written in its short pieces.
+  // The line of formatReplayLine, written at once.
+  std::string line = formatTime(m.clock.nowUs);
+  line += ' ';
+  line += event;
+  line += '\n';
   errno = 0;
-  *out << formatTime(m.clock.nowUs) << ' ' << event << '\n';
-  out->flush();
-  checkWritten(*out, "the recording", m.recording.recordName);
+  checkWritten(out->write(line), "the recording", m.recording.recordName);
 }
 
 void loadReplay(Machine& m, const std::filesystem::path& file) {

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "host/files.h"
 #include "host/host.h"
 #include "services/replay.h"
 
@@ -23,7 +23,7 @@ inline std::vector<host::Event> eventStorage() {
 }
 
 struct Recording {
-  std::unique_ptr<std::ostream> record;  // --record: events as the game took them
+  std::unique_ptr<host::Log> record;  // --record: events as the game took them
   std::string recordName;
   Replay replay;  // --replay: fed back at their times
   // The clock time at which input was last taken: input is taken once per
@@ -31,7 +31,7 @@ struct Recording {
   std::int64_t lastTakenUs = -1;
   // The events of one moment, in storage kept from moment to moment.
   std::vector<host::Event> arrived = eventStorage();
-  std::unique_ptr<std::ostream> soundLog;  // --sound-log: one line per sound as it starts
+  std::unique_ptr<host::Log> soundLog;  // --sound-log: one line per sound as it starts
   std::string soundLogName;
 };
 
@@ -68,7 +68,7 @@ class LogWriteError : public std::runtime_error {
 
 // Throws LogWriteError naming `what` (such as "the sound log") and `file`
 // when `out` failed.
-void checkWritten(const std::ostream& out, const std::string& what, const std::string& file);
+void checkWritten(bool written, const std::string& what, const std::string& file);
 
 // Reads a recording's text; throws ReplayError on the first malformed line.
 Replay parseReplay(std::string_view text);

@@ -26,16 +26,18 @@ std::int64_t soundNow(const Machine& m) { return m.clock.nowUs * soundTimePerUs;
 std::int64_t clockUsAt(std::int64_t t) { return (t + soundTimePerUs - 1) / soundTimePerUs; }
 
 void writeLogLine(Machine& m, std::int64_t t, std::string_view what) {
-  std::ostream* log = m.recording.soundLog.get();
+  host::Log* log = m.recording.soundLog.get();
   if (log == nullptr) return;
   std::int64_t us = (t + soundTimePerUs / 2) / soundTimePerUs;
   std::array<char, 48> time{};
   std::snprintf(time.data(), time.size(), "%lld.%03lld ", static_cast<long long>(us / 1000),
                 static_cast<long long>(us % 1000));
-  // Flushed line by line, so that however the run ends no line is lost.
+  // Written line by line, so that however the run ends no line is lost.
+  std::string line = time.data();
+  line += what;
+  line += '\n';
   errno = 0;
-  *log << time.data() << what << '\n' << std::flush;
-  checkWritten(*log, "the sound log", m.recording.soundLogName);
+  checkWritten(log->write(line), "the sound log", m.recording.soundLogName);
 }
 
 void logSound(Machine& m, const QueuedSound& s) {
@@ -225,7 +227,7 @@ void playMusic(Machine& m, std::string_view music) {
 void soundClockMoved(Machine& m) { catchUp(m); }
 
 void startSoundLog(Machine& m, const std::filesystem::path& file) {
-  std::unique_ptr<std::ostream> log = host::openLog(file);
+  std::unique_ptr<host::Log> log = host::openLog(file);
   if (!log) throw std::runtime_error("cannot write the sound log " + file.string());
   m.recording.soundLog = std::move(log);
   m.recording.soundLogName = file.string();

@@ -6,10 +6,10 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "../support/game_fixture.h"
 #include "../support/heap_count.h"
+#include "../support/string_log.h"
 #include "services/errors.h"
 
 namespace zq {
@@ -92,7 +92,7 @@ struct Outcome {
 // of jumps, until the game clock reaches two minutes.
 Outcome scriptedGame() {
   auto g = testing::newGame();
-  auto log = std::make_unique<std::ostringstream>();
+  auto log = std::make_unique<testing::StringLog>();
   auto* sounds = log.get();
   g->m.recording.soundLog = std::move(log);
   std::string script;

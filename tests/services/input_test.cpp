@@ -7,11 +7,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../support/replay_lines.h"
+#include "../support/string_log.h"
 #include "play/game.h"
 #include "services/errors.h"
 #include "services/recording.h"
@@ -251,8 +251,8 @@ TEST_F(InputTest, InputIsTakenOncePerClockTimeSoARecordedTimeIsOneMoment) {
   auto host = std::make_unique<ScriptedHost>();
   ScriptedHost &scripted = *host;
   m.host = std::move(host);
-  auto log = std::make_unique<std::ostringstream>();
-  std::ostringstream &recorded = *log;
+  auto log = std::make_unique<testing::StringLog>();
+  testing::StringLog &recorded = *log;
   m.recording.record = std::move(log);
   runTo(1000);
   scripted.pending = {host::Event{host::EventKind::key, 'k'}};

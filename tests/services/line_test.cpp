@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "../support/string_log.h"
 #include "play/game.h"
 #include "services/input.h"
 #include "services/recording.h"
@@ -16,7 +16,7 @@ namespace {
 class LineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto log = std::make_unique<std::ostringstream>();
+    auto log = std::make_unique<testing::StringLog>();
     soundLog = log.get();
     m.recording.soundLog = std::move(log);
     setScreenMode(m);
@@ -43,7 +43,7 @@ class LineTest : public ::testing::Test {
 
   std::unique_ptr<Game> g = std::make_unique<Game>();
   Machine &m = g->m;
-  std::ostringstream *soundLog = nullptr;
+  testing::StringLog *soundLog = nullptr;
 };
 
 TEST_F(LineTest, TheLineIsEditedAsTyped) {

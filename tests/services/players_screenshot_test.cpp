@@ -9,11 +9,11 @@
 #include <fstream>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../support/program_run.h"
+#include "../support/string_log.h"
 #include "play/game.h"
 #include "services/input.h"
 #include "services/recording.h"
@@ -150,8 +150,8 @@ TEST(PlayersScreenshot, WritesTheScreenIntoThePicturesFolderAndNeverReachesTheGa
   auto owned = std::make_unique<PlayersHost>();
   PlayersHost& host = *owned;
   m.host = std::move(owned);
-  auto log = std::make_unique<std::ostringstream>();
-  std::ostringstream& recorded = *log;
+  auto log = std::make_unique<testing::StringLog>();
+  testing::StringLog& recorded = *log;
   m.recording.record = std::move(log);
   setColours(m, 2, 0);
   printText(m, "QUIB");

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "../support/string_log.h"
 #include "services/clock.h"
 #include "services/machine.h"
 #include "services/recording.h"
@@ -20,13 +20,13 @@ namespace fs = std::filesystem;
 
 struct LoggedMachine {
   LoggedMachine() {
-    auto out = std::make_unique<std::ostringstream>();
+    auto out = std::make_unique<testing::StringLog>();
     text = out.get();
     m.recording.soundLog = std::move(out);
   }
   std::string log() const { return text->str(); }
   Machine m;
-  std::ostringstream* text = nullptr;
+  testing::StringLog* text = nullptr;
 };
 
 // The start-up's last foreground sounds, then its switch to the background.

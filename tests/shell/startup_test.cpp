@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../support/program_run.h"
+#include "../support/string_log.h"
 #include "play/game.h"
 #include "services/clock.h"
 #include "services/input.h"
@@ -85,8 +85,8 @@ TEST_F(StartUp, LatchesAButtonPressedWhileThePictureStands) {
 
 TEST_F(StartUp, EndsWhileTheSecondToneSoundsWithLaterNotesQueuedBehindIt) {
   auto g = freshGame();
-  auto log = std::make_unique<std::ostringstream>();
-  std::ostringstream& heard = *log;
+  auto log = std::make_unique<testing::StringLog>();
+  testing::StringLog& heard = *log;
   g->m.recording.soundLog = std::move(log);
   shell::startUp(*g);
 

@@ -12,6 +12,7 @@
 #include "../support/game_fixture.h"
 #include "../support/program_run.h"
 #include "../support/screen_text.h"
+#include "../support/string_log.h"
 #include "play/game.h"
 #include "services/clock.h"
 #include "services/sound.h"
@@ -83,8 +84,8 @@ TEST(TitleScene, TheSnakeHopsIntoQuibsFrameToItsNotesAndTheBalloonGetsThreeTones
   g->m.clock.untilUs = 120'000'000;
   shell::startUp(*g);
   const auto before = g->m.screen.pixels;
-  auto log = std::make_unique<std::ostringstream>();
-  std::ostringstream& heard = *log;
+  auto log = std::make_unique<testing::StringLog>();
+  testing::StringLog& heard = *log;
   g->m.recording.soundLog = std::move(log);
   testing::probe(*g).keepFrames = true;
   // No key: the wait runs its full length, long enough for every sound.
