@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The Windows edition under Wine, as a player meets it, against the native
 # game: the native tests' runs byte for byte; names that are not ASCII; a
-# linked folder refused; a read-only table saved and still read-only; Ctrl+C
-# and logging off ending a game as the end signals do on Linux; a window
-# under Xvfb whose pictures, and the window's own pixels, are the native
-# window's, and F12 into the Pictures folder; the error drawn in the window
-# as natively, ended by OK or by closing the window; the ZIP's files; and the
-# installer run silently in a fresh Wine prefix, its Start menu shortcut
-# keeping the table in %APPDATA%\zq, and its uninstaller.
+# linked folder refused; a read-only table saved and still read-only; two
+# games saving in one folder; Ctrl+C and logging off ending a game as the
+# end signals do on Linux; a window under Xvfb whose pictures, and the
+# window's own pixels, are the native window's, and F12 into the Pictures
+# folder; the error drawn in the window as natively, ended by OK or by
+# closing the window; the ZIP's files; and the installer run silently in a
+# fresh Wine prefix, its Start menu shortcut keeping the table in
+# %APPDATA%\zq, and its uninstaller.
 # usage: tests/windows/wine_tests.sh WINDOWS_OUT_FOLDER NATIVE_ZQ
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -115,6 +116,20 @@ check "the new high score saved, as native" \
 check "still read-only for Windows" \
   bash -c "cd '$work/readonly/wine' && wine cmd /c attrib ZQ.SCO 2>/dev/null | grep -q '^A *R '"
 check "no temporary file left" bash -c "[ \$(ls '$work/readonly/wine' | wc -l) -eq 1 ]"
+
+echo "two games in one folder:"
+# Both new high scores kept, each save entering its score into the table
+# as the other left it.
+for side in native wine; do
+  program="$native"
+  [ "$side" = wine ] && program="wine $zq"
+  mkdir -p "$work/two/$side"
+  (cd "$work/two/$side" && for _ in 1 2; do
+    $program --headless --replay "$here/high_score.replay" --until 3600000 >/dev/null 2>&1 &
+  done && wait)
+done
+check "both scores in the table, as native" cmp "$work/two/native/ZQ.SCO" "$work/two/wine/ZQ.SCO"
+check "no temporary file left" test "$(ls "$work/two/wine")" = ZQ.SCO
 
 echo "Ctrl+C:"
 mkdir -p "$work/ctrlc"
