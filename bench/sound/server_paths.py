@@ -10,7 +10,7 @@ to 1024, to 128 and back to automatic during the run. Measuring runs set
 drivers: they are measurements, not tests.
 
   bench/sound/server_paths.py [BUILD_DIR [TEST_BUILD_DIR [SECONDS]]]
-  (default build/bench with zq_clock_probe, build/ci with the recorders, 60)"""
+  (default build/bench with zq_clock_probe, build/ci with the recorders, 150)"""
 
 import os
 import statistics
@@ -27,7 +27,7 @@ import server_test  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/bench")
 CAPTURES = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "build/ci")
-SECONDS = int(sys.argv[3]) if len(sys.argv) > 3 else 60
+SECONDS = int(sys.argv[3]) if len(sys.argv) > 3 else 150
 
 PATHS = [
     ("zq's stream, PipeWire", "pipewire", {}),
@@ -56,7 +56,7 @@ def measure(kind, extra, folder):
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         changes = []
         if kind == "pipewire":
-            for at, q in ((0.33, 1024), (0.58, 128), (0.8, 0)):
+            for at, q in ((0.27, 1024), (0.5, 128), (0.73, 0)):
                 time.sleep(max(0, start + at * SECONDS * 1000 - server_test.raw_ms()) / 1000)
                 session.force_quantum(q)
                 changes.append((server_test.raw_ms(), f"quantum {q or 'automatic'}"))

@@ -118,6 +118,24 @@ def common_checks(checks, game_onsets, spans, pairs, gaps, skip):
                  f"{len(gaps)} of {len(spans)} tones with a gap inside {gaps[:8]}")
 
 
+# The graph's cycle in each stretch: zq's stream asks for 256 samples.
+QUANTUM_MS = {"start": 256 / 48, "1024": 1024 / 48, "128": 128 / 48, "automatic": 256 / 48}
+
+
+def split_slips(deviations, cycle_ms):
+    """(deviations, number left out): a client without real-time priority
+    that misses one of the server's cycles is heard a whole number of cycles
+    late (or early once the renderer took it up) until the next silence."""
+    kept, slips = [], 0
+    for d in deviations:
+        k = round(d / cycle_ms)
+        if k != 0 and abs(d - k * cycle_ms) <= 0.25:
+            slips += 1
+        else:
+            kept.append(d)
+    return kept, slips
+
+
 def phases(pairs, changes, settle_ms=2000.0):
     """The offsets (ms) between each change of the server's and the next,
     leaving out the first seconds of the run and of each phase."""
@@ -168,13 +186,24 @@ def run_quantum(build, folder, seconds, checks):
     common_checks(checks, game_onsets, spans, pairs, gaps, [(t, t + 2000) for t in on_game])
     parts = phases(pairs, changes)
     ref = statistics.median(parts[0][1])
+    steady, slipped, count = [], 0, 0
     for label, offs in parts:
         if not offs:
             continue
         med = statistics.median(offs)
+        cycle = QUANTUM_MS.get(label.split()[-1], QUANTUM_MS["automatic"])
+        kept, slips = split_slips([o - med for o in offs], cycle)
+        steady += kept
+        slipped += slips
+        count += len(offs)
         print(f"       {label:18} {len(offs):4} sounds, offset {med - ref:+7.2f} ms from the "
-              f"start's, p1..p99 {spread(offs):.2f} ms")
-        checks.check(spread(offs) <= 1.0, f"{label}: one offset within 1 ms (p1..p99)")
+              f"start's, p1..p99 {spread(kept):.2f} ms, {slips} a whole cycle off")
+    # One offset over the whole run, each stretch about its own median; a
+    # sound a whole cycle late after a missed cycle is counted apart.
+    checks.check(spread(steady) <= 1.0,
+                 f"one offset within 1 ms over the run (p1..p99 {spread(steady):.2f} ms)")
+    checks.check(slipped <= 0.05 * count,
+                 f"{slipped} of {count} sounds a whole cycle off after a missed cycle")
     final = statistics.median(parts[-1][1])
     checks.check(abs(final - ref) <= 1.0,
                  f"back at the start's offset once the quantum is automatic again "
