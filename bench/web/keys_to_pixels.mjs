@@ -1,9 +1,9 @@
 // How soon a key's picture reaches the page's canvas: the page in PAGE_DIR
-// against another build of it (today's, say) in REFERENCE_DIR, in Debian's
-// chromium (headless), side by side in one run, ROUNDS rounds (default 2)
-// alternating which goes first.
+// (build/web/site, say) against another build of it (an earlier one) in
+// REFERENCE_DIR, in Debian's chromium (headless), side by side in one run,
+// ROUNDS rounds (default 2) alternating which goes first.
 //
-//   node bench/web/keys_to_pixels.mjs PAGE_DIR REFERENCE_DIR [ROUNDS]   (build/web/site, say)
+//   node bench/web/keys_to_pixels.mjs PAGE_DIR REFERENCE_DIR [ROUNDS]
 //
 // Each page plays: space to the menu, C to the colour screen (where only a
 // key changes the picture), then 40 presses of B, each stepping the
