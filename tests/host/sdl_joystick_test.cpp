@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/stick_events.h"
 #include "host/sdl_parts.h"
 
 namespace zq::host::sdl {
 namespace {
+
+const auto& describe = zq::testing::describeStickEvents;
 
 // Virtual controllers and joysticks, plugged in and moved by the test.
 class SdlJoystickTest : public ::testing::Test {
@@ -61,30 +64,6 @@ class SdlJoystickTest : public ::testing::Test {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) input.handle(e, out);
     return out;
-  }
-
-  static std::string describe(const std::vector<Event>& events) {
-    std::string text;
-    for (const Event& e : events) {
-      std::string who = e.stick == 0 ? "A" : "B";
-      switch (e.kind) {
-        case EventKind::attach:
-          text += "attach " + who + "; ";
-          break;
-        case EventKind::detach:
-          text += "detach " + who + "; ";
-          break;
-        case EventKind::stick:
-          text += "stick " + who + " " + std::to_string(e.x) + " " + std::to_string(e.y) + "; ";
-          break;
-        case EventKind::button:
-          text += "button " + who + (e.down ? " down; " : " up; ");
-          break;
-        default:
-          text += "other; ";
-      }
-    }
-    return text;
   }
 
   Input input;

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "../support/stick_events.h"
+
 namespace zq::host {
 namespace {
+
+const auto& describe = zq::testing::describeStickEvents;
 
 TEST(Sticks, AxesMapOntoTheGamePortsCountsLinearOnEachSideOfTheCentre) {
   struct Case {
@@ -40,30 +44,6 @@ TEST(Sticks, AHeldDirectionPutsTheStickAtTheEndOfItsTravel) {
   const StickReading both = holdToEnd(stick, true, true, false, true);
   EXPECT_EQ(both.x, 0);
   EXPECT_EQ(both.y, 32767);
-}
-
-std::string describe(const std::vector<Event>& events) {
-  std::string text;
-  for (const Event& e : events) {
-    const std::string who = e.stick == 0 ? "A" : "B";
-    switch (e.kind) {
-      case EventKind::attach:
-        text += "attach " + who + "; ";
-        break;
-      case EventKind::detach:
-        text += "detach " + who + "; ";
-        break;
-      case EventKind::stick:
-        text += "stick " + who + " " + std::to_string(e.x) + " " + std::to_string(e.y) + "; ";
-        break;
-      case EventKind::button:
-        text += "button " + who + (e.down ? " down; " : " up; ");
-        break;
-      default:
-        text += "other; ";
-    }
-  }
-  return text;
 }
 
 TEST(Sticks, TheFirstTwoDevicesAreAAndBAndAFreedPlaceIsTakenAgain) {
