@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <span>
 #include <string>
 
 #include "services/png.h"
@@ -37,20 +39,28 @@ Extent extentOf(const shell::Icon& icon) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-// The desktop's icons are QUIB as the game draws him, in the colours the
-// game starts with, on a transparent ground. ZQ_UPDATE_GOLDEN=1 writes them
-// afresh from the game's drawing.
-TEST(DesktopIcon, IsQuibAsTheGameDrawsHimOnATransparentGround) {
+// The icon files kept in `folder` (zq-SIZE.png) are the game's drawing at
+// each size; ZQ_UPDATE_GOLDEN=1 writes them afresh from it.
+void expectKeptIconsAreDrawn(const std::string& folder, std::span<const int> sizes) {
   const bool update = std::getenv("ZQ_UPDATE_GOLDEN") != nullptr;
-  for (int size : shell::iconSizes) {
+  for (int size : sizes) {
     const shell::Icon drawn = shell::drawIcon(size);
-    const std::filesystem::path file = std::filesystem::path(ZQ_SOURCE_DIR) / "data/icons" /
-                                       ("zq-" + std::to_string(size) + ".png");
+    const std::filesystem::path file =
+        std::filesystem::path(ZQ_SOURCE_DIR) / folder / ("zq-" + std::to_string(size) + ".png");
     if (update) services::writePng(file, services::RgbaImage{size, size, drawn.rgba});
     const services::RgbaImage stored = services::readPngWithAlpha(file);
     EXPECT_EQ(stored.width, size);
     EXPECT_EQ(stored.height, size);
     EXPECT_TRUE(stored.rgba == drawn.rgba) << file << " differs from the game's QUIB";
+  }
+}
+
+// The desktop's icons are QUIB as the game draws him, in the colours the
+// game starts with, on a transparent ground.
+TEST(DesktopIcon, IsQuibAsTheGameDrawsHimOnATransparentGround) {
+  expectKeptIconsAreDrawn("data/icons", shell::iconSizes);
+  for (int size : shell::iconSizes) {
+    const shell::Icon drawn = shell::drawIcon(size);
 
     // The corners are clear and his middle is solid.
     for (int corner : {0, size - 1}) {
@@ -59,6 +69,13 @@ TEST(DesktopIcon, IsQuibAsTheGameDrawsHimOnATransparentGround) {
     }
     EXPECT_EQ(alphaAt(drawn, size / 2, size / 3), 255) << size;
   }
+}
+
+// The page's icons, for its manifest and a phone's home screen, are the
+// desktop's drawing at the sizes a web app is asked for.
+TEST(PageIcon, IsTheDesktopsDrawingAtTheWebsSizes) {
+  constexpr std::array<int, 2> webSizes{192, 512};
+  expectKeptIconsAreDrawn("web/icons", webSizes);
 }
 
 // At every size he stands the same share of the icon, in his own shape,
