@@ -55,9 +55,7 @@ out=build/windows
 files="$out/files"
 rm -rf "$out"
 mkdir -p "$files"
-for program in zq.exe zq.com; do
-  x86_64-w64-mingw32-strip -o "$files/$program" "build/windows-build/$program"
-done
+cp build/windows-build/zq.exe build/windows-build/zq.com "$files"
 # Text files as Windows' own editors expect them: CR LF.
 sed 's/$/\r/' LICENSE >"$files/LICENSE.txt"
 sed "s/@VERSION@/$version/; s/\$/\r/" windows/README.txt >"$files/README.txt"
