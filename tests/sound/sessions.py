@@ -11,13 +11,18 @@ import time
 SINK = "zq_test"
 
 
-def _wait_for(check, what, seconds=10):
+def _wait_for(check, what, folder, seconds=30):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         if check():
             return
         time.sleep(0.05)
-    raise RuntimeError(f"{what} did not come up")
+    logs = ""
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".log"):
+            with open(os.path.join(folder, name), errors="replace") as f:
+                logs += f"--- {name}\n" + "".join(f.readlines()[-10:])
+    raise RuntimeError(f"{what} did not come up in {seconds} s\n{logs}")
 
 
 def _quiet(cmd, env, **kw):
@@ -41,9 +46,15 @@ class Session:
         for k in ("PULSE_SERVER", "PIPEWIRE_REMOTE", "DBUS_SESSION_BUS_ADDRESS",
                   "SDL_AUDIODRIVER", "WAYLAND_DISPLAY"):
             self.env.pop(k, None)
-        if kind == "pipewire":
-            self._dbus()
-        self.start()
+        self.dbus = None
+        try:
+            if kind == "pipewire":
+                self._dbus()
+            self.start()
+        except BaseException:
+            # Nothing is left running when the server does not come up.
+            self.close()
+            raise
 
     def _spawn(self, name, cmd):
         log = open(os.path.join(self.folder, name + ".log"), "ab")
@@ -66,10 +77,10 @@ class Session:
         if self.kind == "pipewire":
             self._spawn("pipewire", ["pipewire"])
             _wait_for(lambda: os.path.exists(os.path.join(self.env["XDG_RUNTIME_DIR"],
-                                                          "pipewire-0")), "pipewire")
+                                                          "pipewire-0")), "pipewire", self.folder)
             self._spawn("wireplumber", ["wireplumber"])
             self._spawn("pipewire-pulse", ["pipewire-pulse"])
-            _wait_for(self._pulse_up, "pipewire-pulse")
+            _wait_for(self._pulse_up, "pipewire-pulse", self.folder)
             _quiet(["pactl", "load-module", "module-null-sink", f"sink_name={SINK}"], self.env,
                    check=True)
         else:
@@ -81,13 +92,13 @@ class Session:
             self._spawn("pulseaudio", ["pulseaudio", "-n", "-F", config, "--daemonize=no",
                                        "--exit-idle-time=-1", "--use-pid-file=no",
                                        "--log-target=stderr"])
-            _wait_for(self._pulse_up, "pulseaudio")
+            _wait_for(self._pulse_up, "pulseaudio", self.folder)
 
         def sink_ready():
             out = subprocess.run(["pactl", "get-default-sink"], env=self.env,
                                  capture_output=True, text=True).stdout.strip()
             return out == SINK
-        _wait_for(sink_ready, "the null sink")
+        _wait_for(sink_ready, "the null sink", self.folder)
 
     def stop(self):
         """Ends the server (the sound server gone), D-Bus staying."""
@@ -108,9 +119,10 @@ class Session:
 
     def close(self):
         self.stop()
-        if getattr(self, "dbus", None) is not None:
+        if self.dbus is not None:
             self.dbus.terminate()
             self.dbus.wait()
+            self.dbus = None
 
 
 class Display:
