@@ -14,7 +14,7 @@ namespace {
 using server::frames;
 using server::us;
 
-constexpr pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, ToneRenderer::sampleRate, 1};
+constexpr pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, ToneRenderer::sampleRate, 1};
 // What the stream asks the server to keep, and how little of it to ask
 // for at a time; the server keeps more while its own cycle is longer.
 constexpr std::int64_t bufferUs = 10'000;
@@ -65,18 +65,20 @@ struct PulseStream::Impl {
   void startStream() {
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
-    stream = pa_stream_new_with_proplist(context, "zq", &spec, nullptr, props);
+    stream = pa_stream_new_with_proplist(context, "zq", &sampleFormat, nullptr, props);
     pa_proplist_free(props);
     if (stream == nullptr) return lost(pa_strerror(pa_context_errno(context)));
     pa_stream_set_state_callback(stream, &Impl::streamChanged, this);
     pa_stream_set_write_callback(stream, &Impl::write, this);
     // No prebuffering: the stream plays from the first sample, and runs on
     // through a moment the game could not keep it fed, keeping its time.
-    const pa_buffer_attr attr{
-        static_cast<std::uint32_t>(-1),
-        static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(bufferUs), &spec)), 0,
-        static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(requestUs), &spec)),
-        static_cast<std::uint32_t>(-1)};
+    const pa_buffer_attr attr{static_cast<std::uint32_t>(-1),
+                              static_cast<std::uint32_t>(pa_usec_to_bytes(
+                                  static_cast<pa_usec_t>(bufferUs), &sampleFormat)),
+                              0,
+                              static_cast<std::uint32_t>(pa_usec_to_bytes(
+                                  static_cast<pa_usec_t>(requestUs), &sampleFormat)),
+                              static_cast<std::uint32_t>(-1)};
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
     // A stream after a lost one starts the sounds' mapping afresh.

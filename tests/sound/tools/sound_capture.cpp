@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, 48'000, 1};
+constexpr pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, 48'000, 1};
 
 struct Capture {
   pa_mainloop* loop = nullptr;
@@ -81,12 +81,13 @@ void contextChanged(pa_context* context, void* self) {
   auto& c = *static_cast<Capture*>(self);
   switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY: {
-      c.stream = pa_stream_new(context, "zq capture", &spec, nullptr);
+      c.stream = pa_stream_new(context, "zq capture", &sampleFormat, nullptr);
       pa_stream_set_read_callback(c.stream, readable, &c);
       pa_stream_set_state_callback(c.stream, streamChanged, &c);
-      const pa_buffer_attr attr{static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
-                                static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
-                                static_cast<std::uint32_t>(pa_usec_to_bytes(10'000, &spec))};
+      const pa_buffer_attr attr{
+          static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
+          static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
+          static_cast<std::uint32_t>(pa_usec_to_bytes(10'000, &sampleFormat))};
       const auto flags = static_cast<pa_stream_flags_t>(
           PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
       if (pa_stream_connect_record(c.stream, c.source, &attr, flags) < 0) quit(c, 1);
