@@ -39,6 +39,11 @@ struct Event {
   bool down = false;
 };
 
+// The characters of the keys that type none of their own.
+inline constexpr int characterBackspace = 8;
+inline constexpr int characterEnter = 13;
+inline constexpr int characterEscape = 27;
+
 // Sound time: steps of 1/59,659,000,000 s, a common divisor of the game
 // clock's microsecond and the tone timer's 1/1193180 s count, so that sound
 // starts and lengths are exact however long the game runs.

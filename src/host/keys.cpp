@@ -25,9 +25,9 @@ constexpr GameKey keypad(char digit) { return GameKey{digit, 0, true}; }
 constexpr GameKey windowOnly{};
 
 constexpr std::array keys{
-    Key{usageEnter, "Enter", character(13)},
-    Key{41, "Escape", character(27)},
-    Key{42, "Backspace", character(8)},
+    Key{usageEnter, "Enter", character(characterEnter)},
+    Key{41, "Escape", character(characterEscape)},
+    Key{42, "Backspace", character(characterBackspace)},
     Key{58, "F1", scan(59)},
     Key{59, "F2", scan(60)},
     Key{60, "F3", scan(61)},
@@ -50,7 +50,7 @@ constexpr std::array keys{
     Key{80, "ArrowLeft", scan(75)},
     Key{usageDown, "ArrowDown", scan(80)},
     Key{usageUp, "ArrowUp", scan(72)},
-    Key{usageKeypadEnter, "NumpadEnter", character(13)},
+    Key{usageKeypadEnter, "NumpadEnter", character(characterEnter)},
     Key{89, "Numpad1", keypad('1')},
     Key{90, "Numpad2", keypad('2')},
     Key{91, "Numpad3", keypad('3')},

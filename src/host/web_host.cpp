@@ -68,10 +68,6 @@ constexpr int pausedSleepMs = 1000;
 constexpr int padFields = 8;
 constexpr int mostPads = 8;
 
-constexpr int characterBackspace = 8;
-constexpr int characterEnter = 13;
-constexpr int characterEscape = 27;
-
 std::int64_t realUs() { return static_cast<std::int64_t>(zq_web_now_us()); }
 
 bool isInput(const Event& e) {

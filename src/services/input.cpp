@@ -16,9 +16,9 @@
 namespace zq::services {
 namespace {
 
-constexpr int characterBackspace = 8;
-constexpr int characterEnter = 13;
-constexpr int characterEscape = 27;
+using host::characterBackspace;
+using host::characterEnter;
+using host::characterEscape;
 
 // The refusal beep of the line editor.
 constexpr int refuseFrequency = 880;

@@ -20,6 +20,11 @@ import sys
 import tempfile
 import time
 
+# The sound tests' reading of a capture and of a sound log.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "tests", "sound"))
+import onsets as sound_onsets  # noqa: E402
+
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/bench")
 RATE = 48000
 
@@ -96,28 +101,13 @@ def onsets(path):
     a = array.array("f")
     with open(path, "rb") as f:
         a.frombytes(f.read())
-    found, quiet = [], RATE
-    for i, x in enumerate(a):
-        if x != 0.0:
-            if quiet >= RATE // 1000:
-                found.append(i)
-            quiet = 0
-        else:
-            quiet += 1
-    return found, a
+    return sound_onsets.audio_onsets(a), a
 
 
 def sound_events(path):
     """Audible sounds after a silence, and runs of contiguous audible sounds."""
-    lines = []
-    with open(path) as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) == 3:
-                lines.append((float(parts[0]), int(parts[1]), int(parts[2])))
-            elif len(parts) == 2 and parts[1] == "clear":
-                lines.append((float(parts[0]), -1, 0))
-    unit_ms = 2048 / 1193180 * 1000
+    lines = sound_onsets.read_sound_log(path)
+    unit_ms = sound_onsets.UNIT_MS
     after_silence, joins = [], []
     prev_end, prev_audible = -1e9, False
     for t, f, u in lines:
