@@ -5,34 +5,15 @@ import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
 import {
-  differingPixels, fixturesDir, launchBrowser, nativeShots, pagePicture, runEnds, runNative,
-  playSteps, startServer, storeTable, storedTable, toneDump, typedGame, waitForPicture,
+  differingPixels, fixturesDir, nativeShots, pagePicture, runEnds, runNative, playSteps,
+  servedPage, storeTable, storedTable, toneDump, typedGame, waitForPicture,
 } from './support.mjs';
 
-let browser;
-let site;
-
-before(async () => {
-  browser = await launchBrowser();
-  site = await startServer();
-});
-
-after(async () => {
-  await browser.close();
-  site.server.close();
-});
-
-async function openPage(query = '', options = {}) {
-  const context = await browser.newContext(options);
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(site.url + 'index.html' + query);
-  return {context, page, errors};
-}
+const served = servedPage();
+const {openPage} = served;
 
 // A phone: the jump keys changed with K through the device's keyboard, a
 // game started and QUIB sent off the pyramid by the up-left button, which
@@ -104,7 +85,7 @@ describe('the same game as the native build', {concurrency: true}, () => {
             {table: native.table});
         // The table reached IndexedDB through the game's own sync: a new
         // visit reads it from there.
-        await page.goto(site.url + 'index.html?replay=menu_default.replay&until=8000');
+        await page.goto(served.site.url + 'index.html?replay=menu_default.replay&until=8000');
         assert.equal(await runEnds(page), 0);
         assert.equal(differingPixels(await pagePicture(page), menu.picture), 0);
         assert.deepEqual(await storedTable(page), Array.from(native.table));
@@ -413,7 +394,7 @@ describe('the same game as the native build', {concurrency: true}, () => {
         const {context, page} = await openPage('?until=500');
         assert.equal(await runEnds(page), 0);
         await storeTable(page, damaged);
-        await page.goto(site.url + 'index.html');
+        await page.goto(served.site.url + 'index.html');
         assert.equal(await runEnds(page), 1);
         assert.equal(await page.locator('#error').isVisible(), true);
         assert.equal(await page.locator('#error-text').textContent(), report);

@@ -5,38 +5,18 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 import zlib from 'node:zlib';
 
 import {chromium} from 'playwright-core';
 
 import {
-  chromiumPath, fixturesDir, keptTable, launchBrowser, nativeShots, pageDir, playSteps, runEnds,
-  runNative, startServer, storeTable, storedTable, typedGame, waitForPicture,
+  chromiumPath, fixturesDir, keptTable, nativeShots, pageDir, playSteps, runEnds, runNative,
+  servedPage, storeTable, storedTable, typedGame, waitForPicture,
 } from './support.mjs';
 
-let browser;
-let site;
-
-before(async () => {
-  browser = await launchBrowser();
-  site = await startServer();
-});
-
-after(async () => {
-  await browser.close();
-  site.server.close();
-});
-
-async function openPage(query = '', {init, url = site.url, ...options} = {}) {
-  const context = await browser.newContext(options);
-  if (init) await context.addInitScript(init);
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(url + 'index.html' + query);
-  return {context, page, errors};
-}
+const served = servedPage();
+const {openPage} = served;
 
 const recorded = (page) => page.evaluate(() =>
   window.zqRecording.slice(1).map((line) => line.replace(/^\S+ /, '')));
@@ -67,7 +47,7 @@ describe('the folder that goes on a web server', {concurrency: true}, () => {
           bytes);
     }
 
-    const get = (name, encodings) => fetch(site.url + name,
+    const get = (name, encodings) => fetch(served.site.url + name,
         {headers: {'accept-encoding': encodings}});
     // [what the browser takes, what it gets]
     for (const [taken, sent] of [['gzip, deflate, br', 'br'], ['gzip, deflate', 'gzip'],
@@ -96,13 +76,13 @@ describe('the folder that goes on a web server', {concurrency: true}, () => {
     });
     try {
       const page = context.pages()[0] || await context.newPage();
-      await page.goto(site.url);
+      await page.goto(served.site.url);
       await waitForPicture(page, title, 'the title, online');
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
       const cdp = await context.newCDPSession(page);
       const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
       assert.deepEqual(installabilityErrors, []);
-      const manifest = await (await fetch(site.url + 'zq.webmanifest')).json();
+      const manifest = await (await fetch(served.site.url + 'zq.webmanifest')).json();
       assert.deepEqual(manifest.icons.map((i) => i.sizes), ['192x192', '512x512']);
 
       await context.setOffline(true);
@@ -131,7 +111,7 @@ describe('sound on any address', {concurrency: true}, () => {
   test('on plain http away from this machine the first key reaches the game, and the tunes ' +
       'play from buffers on the audio clock', async () => {
     const {context, page, errors} = await openPage('?record=1',
-        {url: site.insecureUrl, init: watchBuffers});
+        {url: served.site.insecureUrl, init: watchBuffers});
     assert.equal(await page.evaluate(() => isSecureContext), false);
     await page.waitForFunction(() => window.Module.zqFrame);
     await page.keyboard.press('KeyA');
@@ -208,7 +188,7 @@ describe('the high scores with storage missing, failing or damaged', {concurrenc
     assert.deepEqual(await keptTable(page), Array.from(freshTable));
     const cdp = await context.newCDPSession(page);
     await cdp.send('Storage.clearDataForOrigin',
-        {origin: site.url.replace(/\/$/, ''), storageTypes: 'indexeddb'});
+        {origin: served.site.url.replace(/\/$/, ''), storageTypes: 'indexeddb'});
     assert.equal(await keptTable(page), null);
     await playSteps(page, typedGame, native);
     assert.deepEqual(await keptTable(page), Array.from(native.table));
@@ -225,7 +205,7 @@ describe('the high scores with storage missing, failing or damaged', {concurrenc
         const {context, page} = await openPage('?until=500');
         assert.equal(await runEnds(page), 0);
         await storeTable(page, damaged);
-        await page.goto(site.url + 'index.html');
+        await page.goto(served.site.url + 'index.html');
         assert.equal(await runEnds(page), 1);
         assert.equal(await page.locator('#error-text').textContent(), report);
         const reset = page.getByRole('button', {name: 'Clear the stored table and play'});

@@ -5,6 +5,7 @@ import {execFileSync, spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import {after, before} from 'node:test';
 import {fileURLToPath} from 'node:url';
 import assert from 'node:assert/strict';
 import {chromium} from 'playwright-core';
@@ -230,4 +231,29 @@ export async function playSteps(page, steps, native) {
       await page.keyboard.press(key);
     }
   }
+}
+
+// Chromium and the page's server for the tests of one file: started before
+// them and stopped after. `openPage` opens the page in a fresh context (an
+// init script first, when given), collecting the page's errors.
+export function servedPage() {
+  const served = {browser: null, site: null};
+  before(async () => {
+    served.browser = await launchBrowser();
+    served.site = await startServer();
+  });
+  after(async () => {
+    await served.browser.close();
+    served.site.server.close();
+  });
+  served.openPage = async (query = '', {init, url = served.site.url, ...options} = {}) => {
+    const context = await served.browser.newContext(options);
+    if (init) await context.addInitScript(init);
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(url + 'index.html' + query);
+    return {context, page, errors};
+  };
+  return served;
 }
